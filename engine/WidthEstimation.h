@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quintrel {
+
+// Drops runs narrower than 2 pixels; the run after a noise run is summed into the open slot.
+void MergeNoiseRuns(const std::int32_t* Runs, std::int32_t RunCount, std::vector<std::int32_t>& MergedRuns);
+
+// Everything the estimator computes for one band, for inspection.
+struct WidthEstimate {
+    std::array<std::int32_t, 64> WidthHistogram{};  // after both ratio passes
+    std::array<std::int32_t, 64> WidthScore{};
+    std::int32_t NarrowWidth = 1;
+    std::int32_t WideWidth = 1;
+    std::int32_t WideThreshold = 1;
+};
+
+WidthEstimate EstimateWidths(const std::int32_t* Runs, std::int32_t RunCount);
+
+// The width in pixels above which an element of the band is wide (1 to 47).
+std::int32_t EstimateWideThreshold(const std::int32_t* Runs, std::int32_t RunCount);
+
+} // namespace quintrel
