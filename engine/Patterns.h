@@ -20,7 +20,8 @@ using ElementSequence = std::vector<std::uint8_t>;
 // 1 for a wide bar or space; extra-wide elements read as narrow inside a pattern.
 constexpr std::int32_t WideBit(std::uint8_t ClassCode) { return ClassCode == 2 || ClassCode == 3 ? 1 : 0; }
 
-// The Count-bit number whose most significant bit is the wide bit of Elements[First].
+// The Count-bit number whose most significant bit is the wide bit of Elements[First];
+// -1, which no pattern equals, when the group does not lie wholly inside Elements.
 std::int32_t PatternValue(std::span<const std::uint8_t> Elements, std::int32_t First, std::int32_t Count);
 
 // On success Pos becomes the first element of the first data character; on failure it is untouched.
@@ -40,7 +41,8 @@ std::int32_t ValueByCharacter(char Character, SymbolTable Table);
 // The Character of the first row with this value, or NUL.
 char CharacterByValue(std::int32_t Value, SymbolTable Table);
 
-// Decodes Elements.size() div CharWidth characters; fails at the first group that no row holds.
+// Decodes Elements.size() div CharWidth characters; fails at the first group that no row holds,
+// leaving Text as it was.
 bool DecodePatterns(std::span<const std::uint8_t> Elements, std::int32_t CharWidth, SymbolTable Table,
                     std::string& Text);
 

@@ -1,0 +1,92 @@
+#pragma once
+
+// Element classes of symbols drawn by zint, and the chain of decoding steps that a
+// candidate goes through, for tests that check the tables against an independent encoder.
+
+#include "engine/Code39.h"
+#include "engine/ElementClass.h"
+#include "engine/Interleaved2of5.h"
+#include "tests/support/MonoPage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace quintrel::testing {
+
+// Run widths of the page's middle row: bars positive, spaces negative.
+inline std::vector<std::int32_t> MiddleRowRuns(const MonoPage& Page)
+{
+    const std::int32_t y = Page.Height() / 2;
+    std::vector<std::int32_t> Runs;
+    for (std::int32_t x = 0; x < Page.Width(); ++x) {
+        const std::int32_t Unit = Page.Black(x, y) ? 1 : -1;
+        if (!Runs.empty() && (Runs.back() > 0) == (Unit > 0))
+            Runs.back() += Unit;
+        else
+            Runs.push_back(Unit);
+    }
+    return Runs;
+}
+
+// A classifier of its own, from the module width (the narrowest run): wide above 1.5
+// modules, extra-wide above four times that. zint draws wide elements 2 or 3 modules
+// wide and quiet zones of 10 modules.
+inline ElementSequence ClassifyByModule(const std::vector<std::int32_t>& Runs)
+{
+    std::int32_t Module = INT32_MAX;
+    for (const std::int32_t Run : Runs) Module = std::min(Module, std::abs(Run));
+    const std::int32_t Threshold = Module * 3 / 2;
+    ElementSequence Classes;
+    for (const std::int32_t Run : Runs) {
+        const std::int32_t Width = std::abs(Run);
+        const bool Bar = Run > 0;
+        if (Width > 4 * Threshold)
+            Classes.push_back(Bar ? ecExtraWideBar : ecExtraWideSpace);
+        else if (Width > Threshold)
+            Classes.push_back(Bar ? ecWideBar : ecWideSpace);
+        else
+            Classes.push_back(Bar ? ecNarrowBar : ecNarrowSpace);
+    }
+    return Classes;
+}
+
+// The classes of one zint symbol: a quiet zone (extra-wide space) at each end.
+inline ElementSequence DrawnClasses(const std::string& Barcode, const std::string& Data,
+                                    const std::vector<std::string>& ExtraArgs = {})
+{
+    return ClassifyByModule(MiddleRowRuns(DrawWithZint(Barcode, Data, ExtraArgs)));
+}
+
+// The decoding steps of one Code 39 candidate between the separators at 0 and Classes.size() - 1.
+inline bool ReadCode39(const ElementSequence& Classes, std::string& Text)
+{
+    std::int32_t Start = 1;
+    std::int32_t Stop = static_cast<std::int32_t>(Classes.size()) - 1;
+    return FindStartPattern(Classes, Start, Stop, 9, 1, 1, 148, 9) &&
+           FindStopPattern(Classes, Start, Stop, 9, 1, 1, 63, 148, 9) &&
+           DecodePatterns(ExtractCode39Elements(Classes, Start, Stop), 9, Code39Table, Text);
+}
+
+// The same for Interleaved 2 of 5.
+inline bool ReadI2of5(const ElementSequence& Classes, std::string& Text)
+{
+    std::int32_t Start = 1;
+    std::int32_t Stop = static_cast<std::int32_t>(Classes.size()) - 1;
+    if (!FindStartPattern(Classes, Start, Stop, 5, 0, 1, 0, 4) || !FindStopPattern(Classes, Start, Stop, 5, 0, 1, 63, 4, 3))
+        return false;
+    ElementSequence Bars;
+    ElementSequence Spaces;
+    SplitBarsAndSpaces(Classes, Start, Stop, Bars, Spaces);
+    std::string BarDigits;
+    std::string SpaceDigits;
+    if (!DecodePatterns(Bars, 5, I2of5Table, BarDigits) || !DecodePatterns(Spaces, 5, I2of5Table, SpaceDigits) ||
+        BarDigits.size() != SpaceDigits.size())
+        return false;
+    Text = InterleaveDigits(BarDigits, static_cast<std::int32_t>(BarDigits.size()), SpaceDigits);
+    return true;
+}
+
+} // namespace quintrel::testing
