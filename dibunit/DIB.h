@@ -28,6 +28,8 @@ using RunList = std::vector<std::int32_t>;
 
 // One BMP picture held as the file stores it (info header, colour table, rows
 // bottom row first) in one memory block, with a row table whose entry 0 is the top row.
+// A stream whose headers do not describe rows inside that block is rejected, and the
+// image is then empty. An empty image has no pointers into freed memory: its sizes are 0.
 class TDIB {
 public:
     TDIB();
@@ -47,12 +49,20 @@ public:
 
     std::uint32_t ReadPixel(std::int32_t X, std::int32_t Y) const { return (this->*readPixel_)(X, Y); }
     void WritePixel(std::int32_t X, std::int32_t Y, std::int32_t Value) { (this->*writePixel_)(X, Y, Value); }
-    bool HasPixelRoutines() const { return readPixel_ != nullptr; }
+    bool HasPixelRoutines() const { return readPixel_ != &TDIB::ReadUnbound; }
 
     // Band profile operations over the loaded rows.
     std::int32_t CountSpanBits(std::int32_t X, std::int32_t Y, std::int32_t Count) const;
+    // Histogram is assigned 8 x RowBytes counts, reusing its capacity.
     void BuildColumnHistogram(std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow,
                               ColumnHistogram& Histogram) const;
+
+    // Limits that keep a header from making us allocate without bound: the block after the
+    // file header, the bits of one row (which size a histogram) and the rows (which size the
+    // row table). A 600-dpi A0 page, about 20000 x 28000 at 1 bit, is far inside them.
+    static constexpr std::uint32_t MaxBlockSize = 1u << 30;
+    static constexpr std::int64_t MaxRowBits = std::int64_t{1} << 25;
+    static constexpr std::int32_t MaxHeight = 1 << 20;
 
     // Fields, in the order the image format defines them.
     std::unique_ptr<std::uint8_t*[]> RowTable;
@@ -75,11 +85,28 @@ private:
     using ReadRoutine = std::uint32_t (TDIB::*)(std::int32_t, std::int32_t) const;
     using WriteRoutine = void (TDIB::*)(std::int32_t, std::int32_t, std::int32_t);
 
-    ReadRoutine readPixel_ = nullptr;
-    WriteRoutine writePixel_ = nullptr;
+    void ReadBlock(ByteStream& Stream);
+    void DeriveLayout();
+    void BindPixelRoutines(std::uint16_t BitCount);
+    void BuildRowTable();
+
+    std::uint32_t ReadPixel1(std::int32_t X, std::int32_t Y) const;
+    std::uint32_t ReadPixel4(std::int32_t X, std::int32_t Y) const;
+    std::uint32_t ReadPixel8(std::int32_t X, std::int32_t Y) const;
+    std::uint32_t ReadPixel24(std::int32_t X, std::int32_t Y) const;
+    void WritePixel1(std::int32_t X, std::int32_t Y, std::int32_t Value);
+    void WritePixel4(std::int32_t X, std::int32_t Y, std::int32_t Value);
+    void WritePixel8(std::int32_t X, std::int32_t Y, std::int32_t Value);
+    void WritePixel24(std::int32_t X, std::int32_t Y, std::int32_t Value);
+    // Bound while no depth has pixel routines, so a stray call fails with a message.
+    [[noreturn]] std::uint32_t ReadUnbound(std::int32_t X, std::int32_t Y) const;
+    [[noreturn]] void WriteUnbound(std::int32_t X, std::int32_t Y, std::int32_t Value);
+
+    ReadRoutine readPixel_ = &TDIB::ReadUnbound;
+    WriteRoutine writePixel_ = &TDIB::WriteUnbound;
 };
 
-// Array operations of a band profile.
+// Array operations of a band profile. Runs is assigned, reusing its capacity.
 void FreeProfile(ColumnHistogram& Histogram);
 std::int32_t HistogramMax(const std::int32_t* Values, std::int32_t Count);
 void Binarize(std::int32_t* Values, std::int32_t Count, std::int32_t Threshold);
