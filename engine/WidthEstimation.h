@@ -6,7 +6,9 @@
 
 namespace quintrel {
 
-// Drops runs narrower than 2 pixels; the run after a noise run is summed into the open slot.
+// Drops runs narrower than 2 pixels. The run after a noise run is summed, with its sign,
+// into the open slot, which the next regular run closes; a slot still open at the end is dropped.
+// MergedRuns is assigned, so one vector can serve band after band.
 void MergeNoiseRuns(const std::int32_t* Runs, std::int32_t RunCount, std::vector<std::int32_t>& MergedRuns);
 
 // Everything the estimator computes for one band, for inspection.
