@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStringList>
+
+namespace quintrel {
+
+// A framed list of mutually exclusive choices, one below the other, read by the
+// index of the chosen item.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+
+public:
+    RadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent = nullptr);
+
+    int ItemIndex() const { return buttons_.checkedId(); }
+    void SetItemIndex(int Index);
+    QRadioButton* Item(int Index) const;
+
+private:
+    QButtonGroup buttons_;
+};
+
+} // namespace quintrel
