@@ -15,6 +15,7 @@ enum Symbology : std::int32_t {
 };
 
 // The settings of one read, as the window's controls hold them when the read starts.
+// The read relies on these ranges: a MovingStep below 1, for one, would never end.
 struct ScanSettings {
     std::int32_t HeadSize = 3;     // 0..128: half the band's height
     std::int32_t MovingStep = 32;  // 1..128: rows from one band's centre to the next
@@ -42,7 +43,8 @@ struct FoundCode {
     bool CheckValid = false;
 };
 
-// The codes of one read, in the order found.
+// The codes of one read, in the order found. MaxCodes stops a read at 1023 at most,
+// so the list never fills.
 struct FoundCodeList {
     static constexpr std::int32_t Capacity = 1024;
 

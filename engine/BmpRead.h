@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ScanTypes.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quintrel {
+
+// The rows of the band that decoded a code.
+struct CodeBand {
+    std::int32_t FirstRow = 0;
+    std::int32_t LastRow = 0;
+
+    friend bool operator==(const CodeBand&, const CodeBand&) = default;
+};
+
+struct ReadResult {
+    FoundCodeList Codes;
+    std::vector<CodeBand> Bands;  // one per code, in the order found
+    std::uint32_t ElapsedMs = 0;
+};
+
+// A whole read of a picture held as BMP file bytes, without a window: the same read as
+// ScanRead, so every exception that ends a read leaves this function too.
+ReadResult ReadBmpBytes(std::span<const std::uint8_t> Bmp, const ScanSettings& Settings);
+
+} // namespace quintrel
