@@ -226,6 +226,8 @@ public:
 
     void Run()
     {
+        // The window never allows it, but a step that does not move would never end.
+        if (settings_.MovingStep < 1) throw Exception("Invalid moving step");
         // 64 bits: the centre may step past the last band without wrapping.
         const std::int64_t End = std::int64_t{image_.Height()} - settings_.HeadSize;
         for (std::int64_t Centre = settings_.HeadSize; Centre < End; Centre += settings_.MovingStep) {

@@ -15,7 +15,7 @@ enum Symbology : std::int32_t {
 };
 
 // The settings of one read, as the window's controls hold them when the read starts.
-// The read relies on these ranges: a MovingStep below 1, for one, would never end.
+// The read relies on these ranges; a MovingStep below 1 ends it with an error.
 struct ScanSettings {
     std::int32_t HeadSize = 3;     // 0..128: half the band's height
     std::int32_t MovingStep = 32;  // 1..128: rows from one band's centre to the next

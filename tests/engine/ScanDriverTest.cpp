@@ -288,6 +288,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingReadCase{"ZeroBitsPerPixel", BlankBmp(64, 0), "Invalid histo size"}),
     [](const auto& Info) { return Info.param.Name; });
 
+TEST(ScanReadTest, MovingStepBelowOneEndsTheReadInsteadOfHanging)
+{
+    ScanSettings Settings = Code39Settings();
+    Settings.MovingStep = 0;
+    RecordingHost Host(BlankBmp(64, 1), Settings);
+
+    EXPECT_THROW(ScanRead(Host), Exception);
+    EXPECT_EQ(std::count(Host.Calls.begin(), Host.Calls.end(), "ReportResults"), 0);
+}
+
 class ThrowingHost : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
