@@ -1,0 +1,24 @@
+#pragma once
+
+#include "FileRead.h"
+
+#include <string>
+#include <string_view>
+
+namespace quintrel::cli {
+
+// Whether Bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view Bytes);
+
+// Appends Bytes as a JSON string in which each byte is the character of the same
+// number (Latin-1), so that a text of 8-bit characters survives whole.
+void AppendLatin1JsonString(std::string& Out, std::string_view Bytes);
+
+// Appends a file name or message as a JSON string: as it stands when it is UTF-8,
+// otherwise byte by byte as Latin-1, so that the line is valid JSON either way.
+void AppendTextJsonString(std::string& Out, std::string_view Bytes);
+
+// The --json line of one file, ended by a line feed.
+std::string JsonLine(const FileRead& Read);
+
+} // namespace quintrel::cli

@@ -1,0 +1,94 @@
+#include "cli/PictureWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace quintrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "quintrel-walk-XXXXXX").native();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string Touch(const std::string& Relative)
+    {
+        const fs::path path = root_ / Relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+        return path.native();
+    }
+    std::string At(const std::string& Relative) const { return (root_ / Relative).native(); }
+
+    static std::vector<std::string> PathsOf(const std::vector<PictureInput>& Inputs)
+    {
+        std::vector<std::string> paths;
+        for (const PictureInput& input : Inputs) {
+            EXPECT_FALSE(input.Error) << input.Path << ": " << *input.Error;
+            paths.push_back(input.Path);
+        }
+        return paths;
+    }
+
+    fs::path root_;
+};
+
+TEST(BmpExtensionTest, AnyLetterCaseOfTheLastExtension)
+{
+    for (const char* name : {"a.bmp", "a.BMP", "a.Bmp", "x.tif.bmp", ".bmp"})
+        EXPECT_TRUE(HasBmpExtension(name)) << name;
+    for (const char* name : {"a.bmp.txt", "abmp", "a.bm", "bmp", "a.bmpx", ""})
+        EXPECT_FALSE(HasBmpExtension(name)) << name;
+}
+
+TEST_F(PictureWalkTest, DirectoriesGiveTheirPicturesByNameDepthFirst)
+{
+    Touch("d/b.BMP");
+    Touch("d/a.bmp");
+    Touch("d/a/inner.Bmp");
+    Touch("d/c/deeper/z.bmp");
+    Touch("d/notes.txt");
+    Touch("d/picture.bmp.bak");
+    fs::create_directories(root_ / "d/empty");
+    EXPECT_EQ(PathsOf(CollectPictures({At("d")})),
+              (std::vector<std::string>{At("d/a/inner.Bmp"), At("d/a.bmp"), At("d/b.BMP"), At("d/c/deeper/z.bmp")}));
+}
+
+TEST_F(PictureWalkTest, OtherPathsStayAsGivenAndInInputOrder)
+{
+    Touch("d/x.bmp");
+    const std::string text = Touch("notes.txt");
+    const std::vector<std::string> given = {text, At("d"), At("missing.bmp"), At("d/x.bmp")};
+    EXPECT_EQ(PathsOf(CollectPictures(given)),
+              (std::vector<std::string>{text, At("d/x.bmp"), At("missing.bmp"), At("d/x.bmp")}));
+}
+
+TEST_F(PictureWalkTest, LinkLoopsEndAndLinkedDirectoriesAreEnteredOnce)
+{
+    Touch("d/a.bmp");
+    Touch("d/sub/b.bmp");
+    fs::create_directory_symlink(root_ / "d", root_ / "d/sub/up");         // loop back to the top
+    fs::create_directory_symlink(root_ / "d/sub", root_ / "d/also-sub");   // same directory twice
+    fs::create_symlink(root_ / "d/self.bmp", root_ / "d/self.bmp");       // a link to itself
+    fs::create_symlink(root_ / "nowhere.bmp", root_ / "d/broken.bmp");
+    fs::create_symlink(root_ / "d/a.bmp", root_ / "d/link.bmp");
+    ASSERT_EQ(::mkfifo((root_ / "d/pipe.bmp").c_str(), 0600), 0);
+    // The broken and looping links are kept so that reading them names them; the pipe is never opened.
+    EXPECT_EQ(PathsOf(CollectPictures({At("d")})),
+              (std::vector<std::string>{At("d/a.bmp"), At("d/also-sub/b.bmp"), At("d/broken.bmp"), At("d/link.bmp"),
+                                        At("d/self.bmp")}));
+}
+
+} // namespace
+} // namespace quintrel::cli
