@@ -5,13 +5,13 @@ namespace quintrel {
 namespace {
 
 // Widths and thresholds are compared in 64 bits, where 4 x WideThreshold cannot overflow.
+// The code is computed rather than chosen by branches: the widths of a band of print
+// follow no pattern that a branch could learn. An extra-wide element is wide as well.
 constexpr std::uint8_t ClassOf(bool Bar, std::int64_t Width, std::int64_t Narrow, std::int64_t Wide)
 {
-    if (Width > Wide)
-        return Bar ? ecExtraWideBar : ecExtraWideSpace;
-    if (Width > Narrow)
-        return Bar ? ecWideBar : ecWideSpace;
-    return Bar ? ecNarrowBar : ecNarrowSpace;
+    const bool ExtraWide = Width > Wide;
+    const bool WideOrMore = ExtraWide | (Width > Narrow);
+    return static_cast<std::uint8_t>(ecNarrowBar - 2 * WideOrMore - 2 * ExtraWide + !Bar);
 }
 
 } // namespace

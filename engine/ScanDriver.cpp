@@ -9,7 +9,7 @@
 #include "PharmaCode.h"
 #include "TickCount.h"
 #include "WidthEstimation.h"
-#include "../dibunit/DIB.h"
+#include "../dibunit/BandCounts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,7 @@ constexpr SymbologyLayout Code39Layout{9, 1, 148, 9, 148, 9};
 // One band's elements. The buffers outlive the band only to keep their capacity:
 // every band refills them all.
 struct BandElements {
-    ColumnHistogram Histogram;
+    BandCounts Counts;  // the column histogram, as bit planes
     RunList Runs;
     std::vector<std::uint8_t> Classes;
     std::vector<std::int32_t> Offsets;
@@ -84,14 +84,17 @@ std::int32_t BarThreshold(std::int32_t MaxCount)
     return static_cast<std::int32_t>(std::nearbyint(MaxCount * 0.5));
 }
 
-void BuildBandElements(const TDIB& Image, std::int32_t FirstRow, std::int32_t LastRow, BandElements& Band)
+// The column histogram of the band's black pixels, binarized at half its maximum over the
+// picture's width and run-length encoded, without a count per column ever being written.
+void BuildBandRuns(const TDIB& Image, std::int32_t FirstRow, std::int32_t LastRow, BandElements& Band)
 {
     const std::uint8_t BlackBit = Image.BlackIndex() == 1 ? 1 : 0;
-    Image.BuildColumnHistogram(BlackBit, FirstRow, LastRow, Band.Histogram);
-    // A picture of 0 bits per pixel has no histogram entries to cover its width.
-    const auto Width = static_cast<std::int32_t>(std::min<std::size_t>(Image.Width(), Band.Histogram.size()));
-    Binarize(Band.Histogram.data(), Width, BarThreshold(HistogramMax(Band.Histogram.data(), Width)));
-    RunLengthEncode(Band.Histogram.data(), Width, Band.Runs);
+    Band.Counts.Count(Image, BlackBit, FirstRow, LastRow);
+    Band.Counts.RunLengthEncode(BarThreshold(Band.Counts.Max()), Band.Runs);
+}
+
+void ClassifyBand(BandElements& Band)
+{
     const auto RunCount = static_cast<std::int32_t>(Band.Runs.size());
     ClassifyElements(Band.Runs.data(), RunCount, Band.Classes, EstimateWideThreshold(Band.Runs.data(), RunCount),
                      Band.Offsets);
@@ -243,7 +246,11 @@ private:
     {
         const std::int32_t FirstRow = Centre - settings_.HeadSize;
         const std::int32_t LastRow = Centre + settings_.HeadSize;
-        BuildBandElements(image_, FirstRow, LastRow, band_);
+        BuildBandRuns(image_, FirstRow, LastRow, band_);
+        // Too few elements for a segment: no candidate, so nothing to classify. The bands
+        // between lines of print end here.
+        if (band_.Runs.size() < static_cast<std::size_t>(MinSegmentElements)) return;
+        ClassifyBand(band_);
         CollectSeparators(band_.Classes, band_.Separators);
 
         const std::vector<std::int32_t>& Separators = band_.Separators;
@@ -290,7 +297,8 @@ void ScanRead(ScanHost& Host)
     Host.ClearResults();
     std::unique_ptr<TDIB> Image = LoadPicture(Host);
     const ScanSettings Settings = Host.ReadSettings();
-    const auto Codes = std::make_unique<FoundCodeList>();
+    // Every member has its initializer: the 57 KB of the list need no zero fill first.
+    const auto Codes = std::make_unique_for_overwrite<FoundCodeList>();
 
     Sweep(*Image, Settings, Host, *Codes).Run();
 
