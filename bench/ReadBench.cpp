@@ -133,7 +133,8 @@ void BM_ClassifyElements(benchmark::State& State)
 }
 
 // One candidate of the default read (Interleaved 2 of 5), step by step as the read
-// takes it; empty when a step fails.
+// takes it; empty where the read raises BarCodeException, so that this stage measures
+// the decoding work alone and the whole read shows what raising costs.
 std::string DecodeI2of5(std::span<const std::uint8_t> Classes, std::int32_t Pos, std::int32_t SegmentEnd,
                         const ScanSettings& Settings)
 {
