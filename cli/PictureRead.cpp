@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 #include <system_error>
 #include <unistd.h>
@@ -71,12 +72,19 @@ private:
 std::string ErrnoText(int Error) { return std::generic_category().message(Error); }
 
 // Opens a file by the bytes of its name, which need not be UTF-8 and so may have no QString form.
+// A pipe or a device named as a picture could keep the batch waiting for ever: a file to
+// read is opened without waiting for a writer, and only a regular file is kept.
 std::optional<std::string> OpenByBytePath(QFile& File, const std::string& Path, QIODevice::OpenMode Mode)
 {
-    const int flags = Mode.testFlag(QIODevice::WriteOnly) ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
-                                                          : O_RDONLY | O_CLOEXEC;
+    const bool reading = !Mode.testFlag(QIODevice::WriteOnly);
+    const int flags = reading ? O_RDONLY | O_NONBLOCK | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
     const int descriptor = ::open(Path.c_str(), flags, 0666);
     if (descriptor < 0) return ErrnoText(errno);
+    struct stat status {};
+    if (reading && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        return "not a regular file";
+    }
     if (!File.open(descriptor, Mode, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return File.errorString().toStdString();

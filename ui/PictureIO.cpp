@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -60,18 +61,25 @@ std::uint32_t Le32(const QByteArray& Bytes, qsizetype At)
 
 std::uint16_t Le16(const QByteArray& Bytes, qsizetype At)
 {
-    return static_cast<std::uint16_t>(Le32(Bytes, At) & 0xFFFFu);
+    return static_cast<std::uint16_t>(static_cast<uchar>(Bytes[At]) | static_cast<uchar>(Bytes[At + 1]) << 8);
 }
 
-// The layout of a BMP whose info header has at least the 40 bytes of the common
-// one; nothing for the older, shorter header, which Qt's reader handles alone.
+// Qt's reader takes these info header sizes for the common header and its later
+// extensions; any other size it reads as the oldest, 12-byte header.
+bool IsWindowsInfoSize(std::uint32_t InfoSize)
+{
+    return InfoSize == 40 || InfoSize == 64 || InfoSize == 108 || InfoSize == 124;
+}
+
+// The layout of a BMP whose info header is the common one or an extension of it;
+// nothing for the older header, which Qt's reader handles alone.
 std::optional<BmpLayout> ReadBmpLayout(const QByteArray& Head)
 {
     if (Head.size() < FileHeaderSize + MinInfoSize) return std::nullopt;
     BmpLayout layout;
     layout.OffBits = Le32(Head, 10);
     layout.InfoSize = Le32(Head, 14);
-    if (layout.InfoSize < MinInfoSize) return std::nullopt;
+    if (!IsWindowsInfoSize(layout.InfoSize)) return std::nullopt;
     layout.Width = static_cast<std::int32_t>(Le32(Head, 18));
     layout.Height = static_cast<std::int32_t>(Le32(Head, 22));
     layout.BitCount = Le16(Head, 28);
@@ -118,6 +126,57 @@ QImage ReadMonochromeRows(QIODevice& File, const QByteArray& Head, const BmpLayo
             ThrowLoadError(Path, QStringLiteral("the file ends before its last row"));
     }
     return picture;
+}
+
+constexpr std::uint32_t CoreInfoSize = 12;  // the oldest header: 16-bit sizes, 3-byte colours
+constexpr std::uint32_t BitFieldsCompression = 3;
+
+// Where the rows of an uncompressed BMP lie, from its headers: after the colour table,
+// or at bfOffBits when that lies further on, as Qt's reader takes them.
+struct StoredRows {
+    qint64 Start = 0;
+    qint64 Stride = 0;
+    qint64 Count = 0;
+};
+
+// Nothing for compressed rows, whose length only their decoding tells.
+std::optional<StoredRows> UncompressedRows(const QByteArray& Head)
+{
+    if (Head.size() < FileHeaderSize + 4) return std::nullopt;
+    const std::uint32_t infoSize = Le32(Head, 14);
+    qint64 width = 0, height = 0, colours = 0, colourSize = 4, masks = 0;
+    std::uint16_t bitCount = 0;
+    if (!IsWindowsInfoSize(infoSize) && Head.size() >= FileHeaderSize + CoreInfoSize) {
+        width = Le16(Head, 18);
+        height = Le16(Head, 20);
+        bitCount = Le16(Head, 24);
+        colours = bitCount <= 8 ? qint64{1} << bitCount : 0;
+        colourSize = 3;
+    } else if (const std::optional<BmpLayout> layout = ReadBmpLayout(Head)) {
+        if (layout->Compression != 0 && layout->Compression != BitFieldsCompression) return std::nullopt;
+        width = layout->Width;
+        height = std::abs(qint64{layout->Height});
+        bitCount = layout->BitCount;
+        colours = bitCount > 8 ? 0 : layout->ColorsUsed != 0 ? layout->ColorsUsed : qint64{1} << bitCount;
+        masks = layout->Compression == BitFieldsCompression && infoSize == MinInfoSize ? 3 * 4 : 0;
+    } else {
+        return std::nullopt;
+    }
+    const qint64 tableEnd = FileHeaderSize + std::max(infoSize, CoreInfoSize) + masks + colourSize * colours;
+    return StoredRows{std::max<qint64>(Le32(Head, 10), tableEnd), (width * bitCount + 31) / 32 * 4, height};
+}
+
+// Qt's reader takes a BMP that ends before its last row for a whole picture and leaves
+// the rows it could not read holding whatever the memory held before; such a file is
+// refused instead, as our own reading of one-bit files refuses it.
+void RequireRowsInFile(const QIODevice& File, const QByteArray& Head, const QString& Path)
+{
+    const std::optional<StoredRows> rows = UncompressedRows(Head);
+    if (!rows || File.isSequential() || rows->Stride <= 0) return;
+    const qint64 available = File.size() - File.pos();
+    // Divided, not multiplied: a header's sizes can make the product overflow.
+    if (rows->Start > available || rows->Count > (available - rows->Start) / rows->Stride)
+        ThrowLoadError(Path, QStringLiteral("the file ends before its last row"));
 }
 
 QImage ReadWithQt(QIODevice& File, const QByteArray& Format, const QString& Path)
@@ -181,6 +240,9 @@ bool IsIgnoredPictureFile(const QString& Path)
 
 QImage LoadPicture(const QString& Path)
 {
+    // Opening a pipe would keep the window waiting for a writer that never comes.
+    if (const QFileInfo info(Path); info.exists() && !info.isFile())
+        ThrowLoadError(Path, QStringLiteral("it is not a regular file"));
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) ThrowLoadError(Path, file.errorString());
     return DecodePicture(file, Path);
@@ -196,6 +258,7 @@ QImage DecodePicture(QIODevice& Source, const QString& Name)
             if (IsPlainMonochrome(*layout)) return ReadMonochromeRows(Source, head, *layout, Name);
             RequireFitsInMemory(Name, layout->Width, std::abs(std::int64_t{layout->Height}), QtReservedBitsPerPixel);
         }
+        RequireRowsInFile(Source, head, Name);
     }
     return ReadWithQt(Source, format, Name);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -24,7 +25,7 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::DrawWithZint;
 using testing::MonoPage;
 
@@ -134,11 +135,11 @@ protected:
 
     std::string WriteEightBitPicture(const std::string& Name) const
     {
-        BmpSpec spec;
-        spec.Width = 40;
-        spec.Height = 20;
-        spec.BitCount = 8;
-        return WriteBytes(Name, BmpBuilder(spec).Bytes());
+        BmpLayout layout;
+        layout.Width = 40;
+        layout.Height = 20;
+        layout.BitCount = 8;
+        return WriteBytes(Name, BmpBuilder(layout).Bytes());
     }
 
     QTemporaryDir dir_;
@@ -248,7 +249,7 @@ TEST_F(QuintrelReadTest, BadFilesAreNamedAndEveryGoodFileIsStillRead)
     const std::string truncated = WriteBytes("truncated.bmp", cut);
     const std::string tif = WriteBytes("scan.TIF", PageWith(DrawWithZint("C25INTER", "1234")).ToBmp());
     // Loads, but its rows are longer than the image unit takes: the read itself ends with an error.
-    BmpSpec wide;
+    BmpLayout wide;
     wide.Width = 40'000'000;
     wide.Height = 1;
     const std::string tooWide = WriteBytes("wide.bmp", BmpBuilder(wide).Bytes());
@@ -286,6 +287,19 @@ TEST_F(QuintrelReadTest, BadFilesAreNamedAndEveryGoodFileIsStillRead)
         EXPECT_EQ(objects[3]["width"].toInt(), 40);  // loaded, but not 1-bit
         EXPECT_EQ(objects[6]["width"].toInt(), 40'000'000);
     }
+}
+
+// Opening a pipe for reading would wait for a writer that never comes.
+TEST_F(QuintrelReadTest, APipeNamedAsAPictureIsReportedNotWaitedOn)
+{
+    const std::string pipe = Path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string good = WriteSymbol("good.bmp", SymbolCases[0]);
+    const ProgramRun run = RunReader(Args({pipe, good}));
+    EXPECT_EQ(run.ExitCode, 1);
+    ASSERT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+    EXPECT_EQ(Lines(run.Err)[0], pipe + ": cannot open the file: not a regular file");
+    EXPECT_NE(run.Out.find(good + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
 }
 
 TEST_F(QuintrelReadTest, ExitStatusTellsWhatHappened)

@@ -34,10 +34,10 @@ std::string ErrorOf(Operation&& Run)
 // A 1-bit picture of random bytes, fill bits included, denser in some rows than others.
 std::vector<std::uint8_t> RandomPicture(std::int32_t Width, std::int32_t Height, std::uint32_t Seed)
 {
-    testing::BmpSpec spec;
-    spec.Width = Width;
-    spec.Height = Height;
-    BmpBuilder builder(spec);
+    testing::BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    BmpBuilder builder(layout);
     std::mt19937 random(Seed);
     const auto rowBytes = static_cast<std::size_t>((Width + 7) / 8);
     for (std::int32_t y = 0; y < Height; ++y) {
@@ -130,7 +130,7 @@ TEST(BandCountsTest, ChecksAsTheHistogramChainDoes)
     EXPECT_EQ(ErrorOf([&] { counts.Count(image, 1, -1, 1); }), "Invalid start line");
     EXPECT_EQ(ErrorOf([&] { counts.Count(image, 1, 0, 3); }), "Invalid end line");
 
-    testing::BmpSpec noColumns;
+    testing::BmpLayout noColumns;
     noColumns.Width = 0;
     noColumns.Height = 2;
     TDIB empty;

@@ -37,10 +37,10 @@ std::string ErrorOf(Operation&& Run)
 // A 1-bit picture whose stored rows, the bits that fill the last byte included, are Rows.
 BmpBuilder MonoRows(std::int32_t Width, const std::vector<Bytes>& Rows)
 {
-    testing::BmpSpec spec;
-    spec.Width = Width;
-    spec.Height = static_cast<std::int32_t>(Rows.size());
-    BmpBuilder builder(spec);
+    testing::BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = static_cast<std::int32_t>(Rows.size());
+    BmpBuilder builder(layout);
     for (std::size_t y = 0; y < Rows.size(); ++y)
         std::copy(Rows[y].begin(), Rows[y].end(), builder.Row(static_cast<std::int32_t>(y)));
     return builder;

@@ -13,7 +13,7 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using Bytes = std::vector<std::uint8_t>;
 
 void Load(TDIB& Image, const Bytes& File)
@@ -61,20 +61,20 @@ std::string LoadError(TDIB& Image, const Bytes& File)
     return "(loaded)";
 }
 
-BmpSpec Spec(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount = 1,
+BmpLayout Layout(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount = 1,
              std::vector<std::uint32_t> Palette = {})
 {
-    BmpSpec spec;
-    spec.Width = Width;
-    spec.Height = Height;
-    spec.BitCount = BitCount;
-    spec.Palette = std::move(Palette);
-    return spec;
+    BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    layout.BitCount = BitCount;
+    layout.Palette = std::move(Palette);
+    return layout;
 }
 
 Bytes MonoFile(std::int32_t Width, std::int32_t Height)
 {
-    return BmpBuilder(Spec(Width, Height)).Bytes();
+    return BmpBuilder(Layout(Width, Height)).Bytes();
 }
 
 TEST(DIBTest, NewImageIsEmpty)
@@ -105,7 +105,7 @@ TEST(DIBTest, DerivesLayoutOfEveryDepth)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " pixels at " + std::to_string(c.BitCount) + " bits");
         TDIB image;
-        Load(image, BmpBuilder(Spec(c.Width, height, c.BitCount)).Bytes());
+        Load(image, BmpBuilder(Layout(c.Width, height, c.BitCount)).Bytes());
         EXPECT_EQ(image.Width(), c.Width);
         EXPECT_EQ(image.Height(), height);
         EXPECT_EQ(image.RowBytes, c.RowBytes);
@@ -126,7 +126,7 @@ TEST(DIBTest, DepthWithoutRoutinesKeepsPixelFormat)
 {
     TDIB image;
     Load(image, MonoFile(8, 1));
-    Load(image, BmpBuilder(Spec(2, 2, 16)).Bytes());
+    Load(image, BmpBuilder(Layout(2, 2, 16)).Bytes());
     EXPECT_EQ(image.PixelFormat, 1);
     EXPECT_FALSE(image.HasPixelRoutines());
     EXPECT_EQ(image.RowBytes, 4);
@@ -137,7 +137,7 @@ TEST(DIBTest, DepthWithoutRoutinesKeepsPixelFormat)
 TEST(DIBTest, RowTableStartsWithTheLastStoredRow)
 {
     constexpr std::int32_t height = 5;
-    BmpBuilder builder(Spec(4, height, 8));
+    BmpBuilder builder(Layout(4, height, 8));
     for (std::int32_t y = 0; y < height; ++y) builder.Set(0, y, static_cast<std::uint32_t>(10 + y));
     const Bytes file = builder.Bytes();
     TDIB image;
@@ -173,7 +173,7 @@ TEST(DIBTest, BlackIndexIsTheFirstBlackEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TDIB image;
-        Load(image, BmpBuilder(Spec(3, 1, c.BitCount, c.Palette)).Bytes());
+        Load(image, BmpBuilder(Layout(3, 1, c.BitCount, c.Palette)).Bytes());
         EXPECT_EQ(image.BlackIndex(), c.Black);
     }
 }
@@ -181,7 +181,7 @@ TEST(DIBTest, BlackIndexIsTheFirstBlackEntry)
 TEST(DIBTest, PaletteEntryIsBlueInTheLowByte)
 {
     TDIB image;
-    Load(image, BmpBuilder(Spec(1, 1, 1, {0x11223344, 0x00ABCDEF})).Bytes());
+    Load(image, BmpBuilder(Layout(1, 1, 1, {0x11223344, 0x00ABCDEF})).Bytes());
     EXPECT_EQ(image.Palette[0], 0x44);  // rgbBlue comes first in the file
     EXPECT_EQ(image.PaletteEntry(0), 0x11223344u);
     EXPECT_EQ(image.PaletteEntry(1), 0x00ABCDEFu);
@@ -207,7 +207,7 @@ TEST(DIBTest, PixelsRoundTripAgainstIndependentWriter)
     std::mt19937 random(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.BitCount) + " bits");
-        BmpBuilder painted(Spec(c.Width, height, c.BitCount));
+        BmpBuilder painted(Layout(c.Width, height, c.BitCount));
         std::vector<std::uint32_t> values;
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < c.Width; ++x) {
@@ -217,7 +217,7 @@ TEST(DIBTest, PixelsRoundTripAgainstIndependentWriter)
         TDIB read;
         Load(read, painted.Bytes());
         TDIB written;
-        Load(written, BmpBuilder(Spec(c.Width, height, c.BitCount)).Bytes());
+        Load(written, BmpBuilder(Layout(c.Width, height, c.BitCount)).Bytes());
         for (std::int32_t y = 0, i = 0; y < height; ++y)
             for (std::int32_t x = 0; x < c.Width; ++x, ++i) {
                 const std::uint32_t word = asRead(c.BitCount, values[i]);
@@ -232,7 +232,7 @@ TEST(DIBTest, PixelsRoundTripAgainstIndependentWriter)
 
 TEST(DIBTest, TwentyFourBitWordHasRedLow)
 {
-    BmpBuilder builder(Spec(2, 1, 24));
+    BmpBuilder builder(Layout(2, 1, 24));
     builder.Set(0, 0, 0x030201);  // stored as blue 1, green 2, red 3
     TDIB image;
     Load(image, builder.Bytes());
@@ -244,7 +244,7 @@ TEST(DIBTest, TwentyFourBitWordHasRedLow)
 TEST(DIBTest, PartialPixelWritesKeepTheirNeighbours)
 {
     TDIB image;
-    Load(image, BmpBuilder(Spec(16, 1, 4)).Bytes());
+    Load(image, BmpBuilder(Layout(16, 1, 4)).Bytes());
     std::uint8_t* row = image.RowTable[0];
     row[0] = 0x25;
     row[1] = 0x25;
@@ -254,7 +254,7 @@ TEST(DIBTest, PartialPixelWritesKeepTheirNeighbours)
     EXPECT_EQ(row[1], 0x2F);
     EXPECT_EQ(image.ReadPixel(1, 0), 5u);
 
-    Load(image, BmpBuilder(Spec(16, 1, 1)).Bytes());
+    Load(image, BmpBuilder(Layout(16, 1, 1)).Bytes());
     row = image.RowTable[0];
     image.WritePixel(0, 0, 5);
     image.WritePixel(9, 0, 1);
@@ -265,7 +265,7 @@ TEST(DIBTest, PartialPixelWritesKeepTheirNeighbours)
     EXPECT_EQ(row[0], 0x00);
     EXPECT_EQ(row[1], 0x00);
 
-    Load(image, BmpBuilder(Spec(4, 1, 8)).Bytes());
+    Load(image, BmpBuilder(Layout(4, 1, 8)).Bytes());
     image.WritePixel(2, 0, 0x1AB);
     EXPECT_EQ(image.RowTable[0][2], 0xAB);
     EXPECT_EQ(image.RowTable[0][3], 0x00);
@@ -273,15 +273,15 @@ TEST(DIBTest, PartialPixelWritesKeepTheirNeighbours)
 
 TEST(DIBTest, OffBitsPlacesTheRows)
 {
-    BmpBuilder natural(Spec(8, 2));
+    BmpBuilder natural(Layout(8, 2));
     natural.Set(0, 0, 1);
     natural.Set(7, 1, 1);
     Bytes zeroOffset = natural.Bytes();
     Put32At(zeroOffset, BfOffBits, 0);
 
-    BmpSpec gappedSpec = Spec(8, 2);
-    gappedSpec.OffBits = 14 + 40 + 8 + 12;
-    BmpBuilder gapped(gappedSpec);
+    BmpLayout gappedLayout = Layout(8, 2);
+    gappedLayout.OffBits = 14 + 40 + 8 + 12;
+    BmpBuilder gapped(gappedLayout);
     gapped.Set(0, 0, 1);
     gapped.Set(7, 1, 1);
 
@@ -308,7 +308,7 @@ TEST(DIBTest, OffBitsPlacesTheRows)
 
 TEST(DIBTest, StreamShorterThanTheHeaderSaysReadsZeros)
 {
-    BmpBuilder builder(Spec(8, 3));
+    BmpBuilder builder(Layout(8, 3));
     builder.Fill(0, 0, 8, 3, 1);
     Bytes file = builder.Bytes();
     file.resize(file.size() - 4);  // the top row, stored last, is missing
@@ -326,7 +326,7 @@ TEST(DIBTest, ReloadReleasesTheFirstImage)
     TDIB image;
     Load(image, MonoFile(10, 3));
     image.Lock();
-    Load(image, BmpBuilder(Spec(5, 4, 8)).Bytes());
+    Load(image, BmpBuilder(Layout(5, 4, 8)).Bytes());
     EXPECT_EQ(image.LockCount, 1);
     EXPECT_NE(image.Memory, nullptr);
     EXPECT_EQ(image.Width(), 5);
@@ -446,9 +446,9 @@ TEST(DIBTest, LoadsUnusualButSoundHeaders)
 {
     // Rows right after the three colours in use, inside the room of a full 256-entry table.
     const Bytes shortTable =
-        BmpBuilder(Spec(40, 30, 8, {0xFFFFFF, 0, 0x808080})).Bytes();
-    BmpSpec longerSpec = Spec(9, 2);
-    longerSpec.BfSizeDelta = 100;
+        BmpBuilder(Layout(40, 30, 8, {0xFFFFFF, 0, 0x808080})).Bytes();
+    BmpLayout longerLayout = Layout(9, 2);
+    longerLayout.BfSizeDelta = 100;
     Bytes a0Page(62, 0);  // a 600-dpi A0 page whose rows the stream does not hold
     std::copy_n(MonoFile(8, 1).begin(), 62, a0Page.begin());
     constexpr std::int32_t a0Width = 19866, a0Height = 28087;
@@ -464,7 +464,7 @@ TEST(DIBTest, LoadsUnusualButSoundHeaders)
     };
     const Case cases[] = {
         {"width 0", MonoFile(0, 4), 0, 4},
-        {"bfSize beyond the rows", BmpBuilder(longerSpec).Bytes(), 9, 2},
+        {"bfSize beyond the rows", BmpBuilder(longerLayout).Bytes(), 9, 2},
         {"colour table shorter than its depth", shortTable, 40, 30},
         {"A0 page", a0Page, a0Width, a0Height},
     };

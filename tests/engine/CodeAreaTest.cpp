@@ -14,7 +14,7 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::MonoPage;
 
 std::unique_ptr<TDIB> LoadImage(const std::vector<std::uint8_t>& Bytes)
@@ -94,10 +94,10 @@ TEST_P(RightEdgeSpanTest, CountsNoColumnPastThePicture)
 {
     const std::int32_t Width = GetParam();
     constexpr std::int32_t Height = 6;
-    BmpSpec Spec;  // index 1 is black
-    Spec.Width = Width;
-    Spec.Height = Height;
-    BmpBuilder Picture(Spec);
+    BmpLayout Layout;  // index 1 is black
+    Layout.Width = Width;
+    Layout.Height = Height;
+    BmpBuilder Picture(Layout);
     for (std::int32_t y = 0; y < Height; ++y)
         for (std::int32_t x = Width; x < 8 * ((Width + 7) / 8); ++x) Picture.Set(x, y, 1);  // filler bits
     Picture.Set(0, 3, 1);

@@ -16,7 +16,7 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::DrawWithZint;
 using testing::MonoPage;
 
@@ -242,11 +242,11 @@ std::vector<std::uint8_t> NotABitmap()
 
 std::vector<std::uint8_t> BlankBmp(std::int32_t Width, std::uint16_t BitCount)
 {
-    BmpSpec Spec;
-    Spec.Width = Width;
-    Spec.Height = 10;
-    Spec.BitCount = BitCount;
-    return BmpBuilder(Spec).Bytes();
+    BmpLayout Layout;
+    Layout.Width = Width;
+    Layout.Height = 10;
+    Layout.BitCount = BitCount;
+    return BmpBuilder(Layout).Bytes();
 }
 
 struct FailingReadCase {

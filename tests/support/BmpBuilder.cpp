@@ -20,15 +20,15 @@ void Put32(std::vector<std::uint8_t>& Out, std::uint32_t Value)
 
 } // namespace
 
-BmpBuilder::BmpBuilder(BmpSpec Spec) : spec_(std::move(Spec))
+BmpBuilder::BmpBuilder(BmpLayout Layout) : layout_(std::move(Layout))
 {
-    if (spec_.Palette.empty() && spec_.BitCount <= 8) {
-        spec_.Palette.assign(std::size_t{1} << spec_.BitCount, 0);
-        spec_.Palette[0] = 0xFFFFFF;  // index 0 white, the others black
+    if (layout_.Palette.empty() && layout_.BitCount <= 8) {
+        layout_.Palette.assign(std::size_t{1} << layout_.BitCount, 0);
+        layout_.Palette[0] = 0xFFFFFF;  // index 0 white, the others black
     }
-    const std::int64_t bits = std::int64_t{spec_.Width} * spec_.BitCount;
+    const std::int64_t bits = std::int64_t{layout_.Width} * layout_.BitCount;
     stride_ = static_cast<std::int32_t>(((bits + 31) / 32) * 4);
-    rows_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(spec_.Height > 0 ? spec_.Height : 0), 0);
+    rows_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(layout_.Height > 0 ? layout_.Height : 0), 0);
 }
 
 std::uint8_t* BmpBuilder::Row(std::int32_t Y)
@@ -39,7 +39,7 @@ std::uint8_t* BmpBuilder::Row(std::int32_t Y)
 void BmpBuilder::Set(std::int32_t X, std::int32_t Y, std::uint32_t Value)
 {
     std::uint8_t* row = Row(Y);
-    switch (spec_.BitCount) {
+    switch (layout_.BitCount) {
     case 1: {
         const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (X % 8));
         row[X / 8] = static_cast<std::uint8_t>(Value ? row[X / 8] | mask : row[X / 8] & ~mask);
@@ -69,30 +69,30 @@ void BmpBuilder::Fill(std::int32_t X0, std::int32_t Y0, std::int32_t X1, std::in
 
 std::vector<std::uint8_t> BmpBuilder::Bytes() const
 {
-    const std::uint32_t paletteBytes = static_cast<std::uint32_t>(4 * spec_.Palette.size());
+    const std::uint32_t paletteBytes = static_cast<std::uint32_t>(4 * layout_.Palette.size());
     const std::uint32_t naturalOff = 14 + 40 + paletteBytes;
-    const std::uint32_t rowStart = spec_.OffBits ? spec_.OffBits : naturalOff;
+    const std::uint32_t rowStart = layout_.OffBits ? layout_.OffBits : naturalOff;
     const std::size_t fileSize = rowStart + rows_.size();
 
     std::vector<std::uint8_t> out;
     out.reserve(fileSize);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<std::uint32_t>(static_cast<std::int64_t>(fileSize) + spec_.BfSizeDelta));
+    Put32(out, static_cast<std::uint32_t>(static_cast<std::int64_t>(fileSize) + layout_.BfSizeDelta));
     Put32(out, 0);
     Put32(out, rowStart);
-    Put32(out, spec_.InfoSize);
-    Put32(out, static_cast<std::uint32_t>(spec_.Width));
-    Put32(out, static_cast<std::uint32_t>(spec_.Height));
+    Put32(out, layout_.InfoSize);
+    Put32(out, static_cast<std::uint32_t>(layout_.Width));
+    Put32(out, static_cast<std::uint32_t>(layout_.Height));
     Put16(out, 1);
-    Put16(out, spec_.BitCount);
-    Put32(out, spec_.Compression);
+    Put16(out, layout_.BitCount);
+    Put32(out, layout_.Compression);
     Put32(out, static_cast<std::uint32_t>(rows_.size()));
     Put32(out, 2835);
     Put32(out, 2835);
-    Put32(out, static_cast<std::uint32_t>(spec_.Palette.size()));
+    Put32(out, static_cast<std::uint32_t>(layout_.Palette.size()));
     Put32(out, 0);
-    for (std::uint32_t rgb : spec_.Palette) Put32(out, rgb);
+    for (std::uint32_t rgb : layout_.Palette) Put32(out, rgb);
     out.resize(rowStart, 0);
     const std::size_t stride = static_cast<std::size_t>(stride_);
     for (std::size_t y = rows_.size() / (stride ? stride : 1); y-- > 0;)

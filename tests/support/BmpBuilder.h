@@ -8,7 +8,7 @@ namespace quintrel::testing {
 
 // A picture of any depth, built pixel by pixel and written as BMP file bytes.
 // Rows are addressed top row first; the bytes store them bottom row first.
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::uint16_t BitCount = 1;
@@ -21,7 +21,7 @@ struct BmpSpec {
 
 class BmpBuilder {
 public:
-    explicit BmpBuilder(BmpSpec Spec);
+    explicit BmpBuilder(BmpLayout Layout);
 
     // Stores the raw pixel value (palette index, or 0xRRGGBB for 24 bits).
     void Set(std::int32_t X, std::int32_t Y, std::uint32_t Value);
@@ -33,7 +33,7 @@ public:
     std::vector<std::uint8_t> Bytes() const;
 
 private:
-    BmpSpec spec_;
+    BmpLayout layout_;
     std::int32_t stride_;
     std::vector<std::uint8_t> rows_;  // top row first
 };

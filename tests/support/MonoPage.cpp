@@ -85,13 +85,13 @@ MonoPage MonoPage::FromBmp(const std::vector<std::uint8_t>& B)
 
 std::vector<std::uint8_t> MonoPage::ToBmp(bool BlackIsOne) const
 {
-    BmpSpec spec;
-    spec.Width = width_;
-    spec.Height = height_;
-    spec.BitCount = 1;
-    spec.Palette = BlackIsOne ? std::vector<std::uint32_t>{0xFFFFFF, 0x000000}
+    BmpLayout layout;
+    layout.Width = width_;
+    layout.Height = height_;
+    layout.BitCount = 1;
+    layout.Palette = BlackIsOne ? std::vector<std::uint32_t>{0xFFFFFF, 0x000000}
                               : std::vector<std::uint32_t>{0x000000, 0xFFFFFF};
-    BmpBuilder builder(spec);
+    BmpBuilder builder(layout);
     for (std::int32_t y = 0; y < height_; ++y) {
         std::uint8_t* row = builder.Row(y);
         for (std::int32_t x = 0; x < width_; ++x)

@@ -32,7 +32,7 @@
 
 using namespace quintrel;
 using quintrel::testing::BmpBuilder;
-using quintrel::testing::BmpSpec;
+using quintrel::testing::BmpLayout;
 using quintrel::testing::MonoPage;
 
 namespace {
@@ -42,13 +42,13 @@ struct ShownBox {
     QString Text;
 };
 
-BmpSpec SpecOf(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount)
+BmpLayout LayoutOf(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount)
 {
-    BmpSpec spec;
-    spec.Width = Width;
-    spec.Height = Height;
-    spec.BitCount = BitCount;
-    return spec;
+    BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    layout.BitCount = BitCount;
+    return layout;
 }
 
 // Where a read measures a code drawn on white paper: from its first bar column to the
@@ -343,8 +343,8 @@ void MainFormTest::tabOrderVisitsTheControlsInOrder()
 void MainFormTest::oneBitPictureEnablesReadAndDeeperOnesDisableIt()
 {
     const QString mono = WriteFile(QStringLiteral("mono.bmp"), MonoPage(30, 20).ToBmp());
-    BmpBuilder gray(SpecOf(31, 21, 8));
-    BmpBuilder colour(SpecOf(32, 22, 24));
+    BmpBuilder gray(LayoutOf(31, 21, 8));
+    BmpBuilder colour(LayoutOf(32, 22, 24));
 
     Load(mono);
     QVERIFY(form_->ButtonRead->isEnabled());

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::MonoPage;
 
 // A small page with something in every corner, so a flipped or shifted row shows.
@@ -35,13 +37,13 @@ MonoPage PageOf(const QImage& Picture)
     return page;
 }
 
-BmpSpec SpecOf(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount = 1)
+BmpLayout LayoutOf(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount = 1)
 {
-    BmpSpec spec;
-    spec.Width = Width;
-    spec.Height = Height;
-    spec.BitCount = BitCount;
-    return spec;
+    BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    layout.BitCount = BitCount;
+    return layout;
 }
 
 bool SamePixels(const MonoPage& A, const MonoPage& B)
@@ -91,8 +93,8 @@ protected:
     // A one-bit BMP header for a picture far larger than its file: only the header is written.
     QString WriteMonochromeHeader(const QString& Name, std::int32_t Width, std::int32_t Height)
     {
-        const BmpSpec spec = SpecOf(Width, 1);
-        std::vector<std::uint8_t> bytes = BmpBuilder(spec).Bytes();
+        const BmpLayout layout = LayoutOf(Width, 1);
+        std::vector<std::uint8_t> bytes = BmpBuilder(layout).Bytes();
         PutLe32(bytes, 22, static_cast<std::uint32_t>(Height));
         return Write(Name, bytes);
     }
@@ -159,9 +161,9 @@ TEST_F(PictureFiles, DeeperPicturesLoadButAreNotMonochrome)
 {
     for (const std::uint16_t bitCount : {4, 8, 24}) {
         SCOPED_TRACE(bitCount);
-        BmpSpec spec = SpecOf(9, 5, bitCount);
-        if (bitCount <= 8) spec.Palette = {0xFFFFFF, 0x000000};
-        BmpBuilder builder(spec);
+        BmpLayout layout = LayoutOf(9, 5, bitCount);
+        if (bitCount <= 8) layout.Palette = {0xFFFFFF, 0x000000};
+        BmpBuilder builder(layout);
         builder.Fill(0, 0, 9, 5, bitCount == 24 ? 0xFFFFFFu : 0u);
         builder.Set(2, 3, bitCount == 24 ? 0u : 1u);
         const QImage picture = LoadPicture(Write(QStringLiteral("deep.bmp"), builder.Bytes()));
@@ -175,8 +177,8 @@ TEST_F(PictureFiles, DeeperPicturesLoadButAreNotMonochrome)
 TEST_F(PictureFiles, AnAZeroPageAtSixHundredDpiLoads)
 {
     const std::int32_t width = 19900, height = 28100;
-    const BmpSpec spec = SpecOf(width, height);
-    std::vector<std::uint8_t> bytes = BmpBuilder(spec).Bytes();
+    const BmpLayout layout = LayoutOf(width, height);
+    std::vector<std::uint8_t> bytes = BmpBuilder(layout).Bytes();
     bytes[62] = 0x80;  // the first stored row is the bottom row
     const QImage picture = LoadPicture(Write(QStringLiteral("a0.bmp"), bytes));
     ASSERT_EQ(picture.size(), QSize(width, height));
@@ -191,7 +193,7 @@ TEST_F(PictureFiles, PicturesOverOneGibibyteAreRefusedBeforeAnyAllocation)
     ExpectLoadError(WriteMonochromeHeader(QStringLiteral("huge-top-down.bmp"), 100000, -100000),
                     QStringLiteral("too large"));
 
-    const BmpSpec deep = SpecOf(20000, 1, 24);
+    const BmpLayout deep = LayoutOf(20000, 1, 24);
     std::vector<std::uint8_t> bytes = BmpBuilder(deep).Bytes();
     PutLe32(bytes, 22, 20000);
     ExpectLoadError(Write(QStringLiteral("huge24.bmp"), bytes), QStringLiteral("too large"));
@@ -213,6 +215,93 @@ TEST_F(PictureFiles, UnreadableFilesThrowAMessageNamingTheFileAndTheReason)
     ExpectLoadError(Write(QStringLiteral("cut.bmp"), cut), QStringLiteral("ends before its last row"));
     const std::vector<std::uint8_t> noColours(bmp.begin(), bmp.begin() + 58);
     ExpectLoadError(Write(QStringLiteral("no-colours.bmp"), noColours), QStringLiteral("ends before its colours"));
+}
+
+// The Sample page under headers that our own one-bit reading leaves to Qt's reader.
+std::vector<std::uint8_t> WithFourColoursUsed()
+{
+    const MonoPage page = Sample();
+    BmpLayout layout = LayoutOf(page.Width(), page.Height());
+    layout.Palette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
+    BmpBuilder builder(layout);
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x) builder.Set(x, y, page.Black(x, y) ? 1 : 0);
+    std::vector<std::uint8_t> bytes = builder.Bytes();
+    PutLe32(bytes, 46, 4);
+    return bytes;
+}
+
+// The older 12-byte info header, with 16-bit sizes and colours of three bytes.
+std::vector<std::uint8_t> WithCoreHeader()
+{
+    const std::vector<std::uint8_t> plain = Sample().ToBmp();
+    const std::size_t rowsStart = 14 + 12 + 2 * 3;
+    std::vector<std::uint8_t> bytes(rowsStart);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutLe32(bytes, 10, static_cast<std::uint32_t>(rowsStart));
+    PutLe32(bytes, 14, 12);
+    const std::uint32_t width = Le32(plain, 18), height = Le32(plain, 22);
+    PutLe32(bytes, 18, width | height << 16);
+    PutLe32(bytes, 22, 1 | 1 << 16);  // one plane, one bit per pixel
+    bytes[26] = bytes[27] = bytes[28] = 0xFF;  // white, then black
+    bytes.insert(bytes.end(), plain.begin() + static_cast<std::ptrdiff_t>(Le32(plain, 10)), plain.end());
+    PutLe32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    return bytes;
+}
+
+// Qt's reader takes such a file cut short for a whole picture, its missing rows holding
+// whatever memory held: a read would then see bars that are not in the file.
+TEST_F(PictureFiles, OneBitFilesLeftToQtAreReadWholeOrRefused)
+{
+    for (const auto& [name, bytes] : {std::pair{"four-colours.bmp", WithFourColoursUsed()},
+                                      std::pair{"core-header.bmp", WithCoreHeader()}}) {
+        SCOPED_TRACE(name);
+        const QImage whole = LoadPicture(Write(QString::fromLatin1(name), bytes));
+        EXPECT_TRUE(IsMonochrome(whole));
+        EXPECT_TRUE(SamePixels(PageOf(whole), Sample()));
+        for (const std::size_t cut : {std::size_t{1}, bytes.size() / 2}) {
+            const std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+            ExpectLoadError(Write(QStringLiteral("cut-") + QString::fromLatin1(name), shorter),
+                            QStringLiteral("ends before its last row"));
+        }
+    }
+}
+
+TEST_F(PictureFiles, DeeperFilesCutShortAreRefused)
+{
+    for (const std::uint16_t bitCount : {4, 8, 24, 32}) {
+        SCOPED_TRACE(bitCount);
+        std::vector<std::uint8_t> bytes = BmpBuilder(LayoutOf(9, 5, bitCount)).Bytes();
+        bytes.pop_back();
+        ExpectLoadError(Write(QStringLiteral("cut-deep.bmp"), bytes), QStringLiteral("ends before its last row"));
+    }
+}
+
+// Sizes whose row length times row count leaves 64 bits, which the check of a file's
+// length against its rows must not compute.
+TEST_F(PictureFiles, HeadersWithImpossibleSizesAreRefused)
+{
+    const struct {
+        std::uint32_t Width, Height;
+        std::uint16_t BitCount;
+    } headers[] = {{0x80000001u, 0x80000001u, 0xFFFF}, {0x7FFFFFFFu, 0x7FFFFFFFu, 0xFFFF}, {0x7FFFFFFFu, 1, 0xFFFF}};
+    for (const auto& header : headers) {
+        std::vector<std::uint8_t> bytes = Sample().ToBmp();
+        PutLe32(bytes, 18, header.Width);
+        PutLe32(bytes, 22, header.Height);
+        bytes[28] = static_cast<std::uint8_t>(header.BitCount);
+        bytes[29] = static_cast<std::uint8_t>(header.BitCount >> 8);
+        ExpectLoadError(Write(QStringLiteral("impossible.bmp"), bytes), QString());
+    }
+}
+
+// Opening a pipe for reading would keep the window waiting for a writer.
+TEST_F(PictureFiles, APipeIsRefusedWithoutWaiting)
+{
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ExpectLoadError(pipe, QStringLiteral("not a regular file"));
 }
 
 TEST_F(PictureFiles, TheExtensionIsMatchedWithoutRegardToCase)
