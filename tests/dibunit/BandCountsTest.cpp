@@ -1,4 +1,5 @@
 #include "dibunit/BandCounts.h"
+#include "tests/dibunit/ImageTesting.h"
 #include "tests/support/BmpBuilder.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,8 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
-
-void Load(TDIB& Image, const std::vector<std::uint8_t>& File)
-{
-    MemoryStream stream(File);
-    Image.LoadFromStream(stream);
-}
-
-template <typename Operation>
-std::string ErrorOf(Operation&& Run)
-{
-    try {
-        Run();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no error)";
-}
+using testing::ErrorOf;
+using testing::Load;
 
 // A 1-bit picture of random bytes, fill bits included, denser in some rows than others.
 std::vector<std::uint8_t> RandomPicture(std::int32_t Width, std::int32_t Height, std::uint32_t Seed)

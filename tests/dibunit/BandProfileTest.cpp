@@ -1,4 +1,5 @@
 #include "dibunit/DIB.h"
+#include "tests/dibunit/ImageTesting.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/MonoPage.h"
 
@@ -14,25 +15,10 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
+using testing::ErrorOf;
+using testing::Load;
 using Bytes = std::vector<std::uint8_t>;
 using Counts = std::vector<std::int32_t>;
-
-void Load(TDIB& Image, const Bytes& File)
-{
-    MemoryStream stream(File);
-    Image.LoadFromStream(stream);
-}
-
-template <typename Operation>
-std::string ErrorOf(Operation&& Run)
-{
-    try {
-        Run();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no error)";
-}
 
 // A 1-bit picture whose stored rows, the bits that fill the last byte included, are Rows.
 BmpBuilder MonoRows(std::int32_t Width, const std::vector<Bytes>& Rows)

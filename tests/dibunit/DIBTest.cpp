@@ -1,4 +1,5 @@
 #include "dibunit/DIB.h"
+#include "tests/dibunit/ImageTesting.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/MonoPage.h"
 
@@ -13,14 +14,9 @@ namespace quintrel {
 namespace {
 
 using testing::BmpBuilder;
+using testing::Load;
 using testing::BmpLayout;
 using Bytes = std::vector<std::uint8_t>;
-
-void Load(TDIB& Image, const Bytes& File)
-{
-    MemoryStream stream(File);
-    Image.LoadFromStream(stream);
-}
 
 void Put16At(Bytes& File, std::size_t Offset, std::uint16_t Value)
 {
