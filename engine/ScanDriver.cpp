@@ -86,9 +86,9 @@ std::int32_t BarThreshold(std::int32_t MaxCount)
 
 // The column histogram of the band's black pixels, binarized at half its maximum over the
 // picture's width and run-length encoded, without a count per column ever being written.
-void BuildBandRuns(const TDIB& Image, std::int32_t FirstRow, std::int32_t LastRow, BandElements& Band)
+void BuildBandRuns(const TDIB& Image, std::uint8_t BlackBit, std::int32_t FirstRow, std::int32_t LastRow,
+                   BandElements& Band)
 {
-    const std::uint8_t BlackBit = Image.BlackIndex() == 1 ? 1 : 0;
     Band.Counts.Count(Image, BlackBit, FirstRow, LastRow);
     Band.Counts.RunLengthEncode(BarThreshold(Band.Counts.Max()), Band.Runs);
 }
@@ -223,7 +223,9 @@ public:
     Sweep(const TDIB& Image, const ScanSettings& Settings, ScanHost& Host, FoundCodeList& Codes)
         : image_(Image), settings_(Settings), host_(Host), codes_(Codes),
           // Settings outside the window's ranges still never overfill the list.
-          maxCodes_(std::min(Settings.MaxCodes, FoundCodeList::Capacity))
+          maxCodes_(std::min(Settings.MaxCodes, FoundCodeList::Capacity)),
+          // The bar colour's bit is the picture's, the same for every band.
+          blackBit_(Image.BlackIndex() == 1 ? 1 : 0)
     {
     }
 
@@ -246,7 +248,7 @@ private:
     {
         const std::int32_t FirstRow = Centre - settings_.HeadSize;
         const std::int32_t LastRow = Centre + settings_.HeadSize;
-        BuildBandRuns(image_, FirstRow, LastRow, band_);
+        BuildBandRuns(image_, blackBit_, FirstRow, LastRow, band_);
         // Too few elements for a segment: no candidate, so nothing to classify. The bands
         // between lines of print end here.
         if (band_.Runs.size() < static_cast<std::size_t>(MinSegmentElements)) return;
@@ -286,6 +288,7 @@ private:
     ScanHost& host_;
     FoundCodeList& codes_;
     const std::int32_t maxCodes_;
+    const std::uint8_t blackBit_;
     BandElements band_;
 };
 
