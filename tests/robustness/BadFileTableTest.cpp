@@ -23,16 +23,6 @@ constexpr int ExitFileFailed = 1;
 // Loading a bad file must not come near the memory of a big picture.
 constexpr long MaxRunPeakRssKb = 512 * 1024;
 
-void PutLe32(std::vector<std::uint8_t>& Bytes, std::size_t At, std::uint32_t Value)
-{
-    for (std::size_t i = 0; i < 4; ++i) Bytes[At + i] = static_cast<std::uint8_t>(Value >> (8 * i));
-}
-
-std::uint32_t Le32(const std::vector<std::uint8_t>& Bytes, std::size_t At)
-{
-    return Bytes[At] | Bytes[At + 1] << 8 | Bytes[At + 2] << 16 | std::uint32_t{Bytes[At + 3]} << 24;
-}
-
 std::vector<std::uint8_t> Edited(std::size_t At, std::uint32_t Value)
 {
     std::vector<std::uint8_t> bytes = GoodPicture();
@@ -45,22 +35,6 @@ std::vector<std::uint8_t> CutTo(std::size_t Size)
     std::vector<std::uint8_t> bytes = GoodPicture();
     bytes.resize(Size);
     return bytes;
-}
-
-// The good picture stored top row first, as some scanners write it.
-std::vector<std::uint8_t> TopDown()
-{
-    std::vector<std::uint8_t> bytes = GoodPicture();
-    const auto height = static_cast<std::int32_t>(Le32(bytes, 22));
-    const std::size_t rowsStart = Le32(bytes, 10);
-    const std::size_t stride = (bytes.size() - rowsStart) / static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> flipped(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(rowsStart));
-    for (std::int32_t row = height - 1; row >= 0; --row) {
-        const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(rowsStart + static_cast<std::size_t>(row) * stride);
-        flipped.insert(flipped.end(), first, first + static_cast<std::ptrdiff_t>(stride));
-    }
-    PutLe32(flipped, 22, static_cast<std::uint32_t>(-height));
-    return flipped;
 }
 
 std::vector<std::uint8_t> AtDepth(std::uint16_t BitCount)
@@ -141,7 +115,7 @@ const std::vector<BadFileCase> BadFiles = {
     {"RowsStartPastTheEnd", [] { return Edited(10, 0x10000000u); }, Outcome::Refused, "Cannot load the picture"},
     // The rows are taken from right after the colours, where they are.
     {"RowsStartInsideHeaders", [] { return Edited(10, 20); }, Outcome::ReadsAsGood, ""},
-    {"TopDown", TopDown, Outcome::ReadsAsGood, ""},
+    {"TopDown", [] { return TopDown(GoodPicture()); }, Outcome::ReadsAsGood, ""},
     {"WidthZero", [] { return Edited(18, 0); }, Outcome::Refused, "Cannot load the picture"},
     {"HeightZero", [] { return Edited(22, 0); }, Outcome::Refused, "Cannot load the picture"},
     {"OneBitMarkedCompressed", [] { return Edited(30, 1); }, Outcome::Refused, "Cannot load the picture"},

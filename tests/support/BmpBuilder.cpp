@@ -1,5 +1,6 @@
 #include "BmpBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -99,6 +100,29 @@ std::vector<std::uint8_t> BmpBuilder::Bytes() const
         out.insert(out.end(), rows_.begin() + static_cast<std::ptrdiff_t>(y * stride),
                    rows_.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
     return out;
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& Bmp, std::size_t At)
+{
+    return Bmp.at(At) | Bmp.at(At + 1) << 8 | Bmp.at(At + 2) << 16 | static_cast<std::uint32_t>(Bmp.at(At + 3)) << 24;
+}
+
+void PutLe32(std::vector<std::uint8_t>& Bmp, std::size_t At, std::uint32_t Value)
+{
+    for (std::size_t i = 0; i < 4; ++i) Bmp.at(At + i) = static_cast<std::uint8_t>(Value >> (8 * i));
+}
+
+std::vector<std::uint8_t> TopDown(std::vector<std::uint8_t> Bmp)
+{
+    const auto height = static_cast<std::int32_t>(Le32(Bmp, 22));
+    const std::size_t offBits = Le32(Bmp, 10);
+    const std::size_t stride = (Bmp.size() - offBits) / static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> rows(Bmp.begin() + static_cast<std::ptrdiff_t>(offBits), Bmp.end());
+    for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r)
+        std::copy_n(rows.end() - static_cast<std::ptrdiff_t>((r + 1) * stride), stride,
+                    Bmp.begin() + static_cast<std::ptrdiff_t>(offBits + r * stride));
+    PutLe32(Bmp, 22, static_cast<std::uint32_t>(-height));
+    return Bmp;
 }
 
 } // namespace quintrel::testing

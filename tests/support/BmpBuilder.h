@@ -38,4 +38,11 @@ private:
     std::vector<std::uint8_t> rows_;  // top row first
 };
 
+// Little-endian header fields of a BMP's bytes, for tests that edit a built file.
+std::uint32_t Le32(const std::vector<std::uint8_t>& Bmp, std::size_t At);
+void PutLe32(std::vector<std::uint8_t>& Bmp, std::size_t At, std::uint32_t Value);
+
+// The same picture with its rows stored top row first, as a negative height says.
+std::vector<std::uint8_t> TopDown(std::vector<std::uint8_t> Bmp);
+
 } // namespace quintrel::testing

@@ -13,11 +13,6 @@
 namespace quintrel::testing {
 namespace {
 
-std::uint32_t Le32(const std::vector<std::uint8_t>& B, std::size_t At)
-{
-    return B.at(At) | (B.at(At + 1) << 8) | (B.at(At + 2) << 16) | (static_cast<std::uint32_t>(B.at(At + 3)) << 24);
-}
-
 // Runs a program with its own argument vector, no shell in between.
 void RunProgram(const std::vector<std::string>& Args)
 {

@@ -16,7 +16,10 @@ namespace {
 
 using testing::BmpBuilder;
 using testing::BmpLayout;
+using testing::Le32;
 using testing::MonoPage;
+using testing::PutLe32;
+using testing::TopDown;
 
 // A small page with something in every corner, so a flipped or shifted row shows.
 MonoPage Sample()
@@ -53,30 +56,6 @@ bool SamePixels(const MonoPage& A, const MonoPage& B)
         for (int x = 0; x < A.Width(); ++x)
             if (A.Black(x, y) != B.Black(x, y)) return false;
     return true;
-}
-
-std::uint32_t Le32(const std::vector<std::uint8_t>& B, std::size_t At)
-{
-    return B.at(At) | B.at(At + 1) << 8 | B.at(At + 2) << 16 | static_cast<std::uint32_t>(B.at(At + 3)) << 24;
-}
-
-void PutLe32(std::vector<std::uint8_t>& B, std::size_t At, std::uint32_t Value)
-{
-    for (int i = 0; i < 4; ++i) B.at(At + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(Value >> (8 * i));
-}
-
-// The same picture with its rows stored top row first, as a negative height says.
-std::vector<std::uint8_t> TopDown(std::vector<std::uint8_t> Bmp)
-{
-    const auto height = static_cast<std::int32_t>(Le32(Bmp, 22));
-    const std::size_t offBits = Le32(Bmp, 10);
-    const std::size_t stride = (Bmp.size() - offBits) / static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> rows(Bmp.begin() + static_cast<std::ptrdiff_t>(offBits), Bmp.end());
-    for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r)
-        std::copy_n(rows.end() - static_cast<std::ptrdiff_t>((r + 1) * stride), stride,
-                    Bmp.begin() + static_cast<std::ptrdiff_t>(offBits + r * stride));
-    PutLe32(Bmp, 22, static_cast<std::uint32_t>(-height));
-    return Bmp;
 }
 
 class PictureFiles : public ::testing::Test {
