@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quintrel {
+
+// The readings a read can give. Code 32 (pharma), Full ASCII and PZN are readings of
+// Code 39 bars.
+enum class BarcodeType : std::uint8_t {
+    I2of5,        // Interleaved 2 of 5
+    Code39,       // Code 39, its text as printed
+    Pharma,       // the Italian pharmaceutical code (Code 32)
+    Code39Ascii,  // Code 39 Full ASCII
+    Pzn,          // the German pharmacy number
+};
+
+// i2of5, code39, pharma, code39-ascii or pzn: the names of the command line and of JSON.
+std::string_view BarcodeTypeName(BarcodeType Type);
+// The type of a name; code32 is another name for pharma.
+std::optional<BarcodeType> BarcodeTypeFromName(std::string_view Name);
+
+// Pixels, row 0 at the top of the picture as given; Right and Bottom exclusive.
+struct Rect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// One code found.
+struct Barcode {
+    BarcodeType Type = BarcodeType::I2of5;
+    // 8-bit characters. For pharma, the decimal number as the window shows it (no
+    // leading zeros); Code32 holds the printed form.
+    std::string Text;
+    bool CheckValid = false;
+    Rect Area;
+    // The first and last row of the scan band that read the code: at 90 and 270
+    // degrees, columns of the picture as given.
+    std::int32_t BandFirst = 0;
+    std::int32_t BandLast = 0;
+    // The clockwise turn (0, 90, 180 or 270) that made the code upright.
+    std::int32_t Orientation = 0;
+    // For pharma: "A" and the nine digits, leading zeros kept; empty otherwise.
+    std::string Code32;
+
+    friend bool operator==(const Barcode&, const Barcode&) = default;
+};
+
+} // namespace quintrel

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace quintrel {
+
+class MemoryBudget;
+
+// Memory held against a budget from Reserve until this object goes; move-only.
+class MemoryReservation {
+public:
+    MemoryReservation() = default;
+    MemoryReservation(MemoryBudget* Budget, std::uint64_t Bytes) : budget_(Budget), bytes_(Bytes) {}
+    MemoryReservation(MemoryReservation&& Other) noexcept
+        : budget_(std::exchange(Other.budget_, nullptr)), bytes_(std::exchange(Other.bytes_, 0))
+    {
+    }
+    MemoryReservation& operator=(MemoryReservation&& Other) noexcept
+    {
+        if (this != &Other) {
+            Release();
+            budget_ = std::exchange(Other.budget_, nullptr);
+            bytes_ = std::exchange(Other.bytes_, 0);
+        }
+        return *this;
+    }
+    ~MemoryReservation() { Release(); }
+
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    inline void Release();
+
+    MemoryBudget* budget_ = nullptr;
+    std::uint64_t bytes_ = 0;
+};
+
+// The memory that the reads of a batch may hold at once. Whatever allocates a picture
+// (a decoder, a thresholded or turned copy) reserves its bytes first. Reserve waits
+// until the bytes fit beside what others hold, so that a batch's results never depend
+// on how many reads run at once; a request larger than the whole budget waits until
+// nothing else is held and then runs alone. A thread that already holds a reservation
+// never waits for a further one, so that two reads cannot wait for each other.
+class MemoryBudget {
+public:
+    virtual ~MemoryBudget() = default;
+
+    virtual MemoryReservation Reserve(std::uint64_t Bytes) = 0;
+
+protected:
+    friend class MemoryReservation;
+    virtual void Release(std::uint64_t Bytes) noexcept = 0;
+};
+
+inline void MemoryReservation::Release()
+{
+    if (budget_ != nullptr) budget_->Release(bytes_);
+    budget_ = nullptr;
+    bytes_ = 0;
+}
+
+// Reserves Bytes from Budget, or nothing when there is no budget.
+inline MemoryReservation ReserveMemory(MemoryBudget* Budget, std::uint64_t Bytes)
+{
+    return Budget != nullptr ? Budget->Reserve(Bytes) : MemoryReservation();
+}
+
+} // namespace quintrel

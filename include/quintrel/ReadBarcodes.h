@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Barcode.h"
+#include "ImageView.h"
+#include "ReaderOptions.h"
+
+#include <vector>
+
+namespace quintrel {
+
+// Reads the codes of a picture, in the order found. With default options on a 1-bit
+// view the results are the window's read of the same picture: the same texts, areas,
+// checks, bands and order. A grey or colour view is made 1-bit first by
+// Options.Binarize.
+//
+// Throws quintrel::Error, before any pixel is read, for options out of their ranges
+// or a picture past the read's limits; std::bad_alloc when memory runs out. Reads of
+// different pictures may run at once on different threads.
+std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& Options = {});
+
+} // namespace quintrel
