@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quintrel/ReaderOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,18 +9,8 @@
 
 namespace quintrel {
 
-// One numeric setting of the window: its bounds and its value at start.
-struct SpinRange {
-    std::int32_t Minimum;
-    std::int32_t Maximum;
-    std::int32_t Default;
-};
-
-inline constexpr SpinRange HeadSizeRange{0, 128, 3};
-inline constexpr SpinRange MovingStepRange{1, 128, 32};
-inline constexpr SpinRange MaxCodesRange{1, 1023, 4};
-inline constexpr SpinRange MinLenRange{1, 63, 3};
-inline constexpr SpinRange MaxLenRange{1, 63, 15};
+// The window's numeric settings have the library's ranges and defaults.
+using SpinRange = SettingRange;
 
 // The items of the "Type" group; an item's index is its Symbology value.
 QStringList SymbologyNames();
