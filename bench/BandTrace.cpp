@@ -26,7 +26,7 @@ std::vector<TracedBand> TraceBands(const TDIB& Image, const ScanSettings& Settin
     for (const BandRows& Rows : SweptBands(Image.Height(), Settings)) {
         TracedBand Band;
         Band.Rows = Rows;
-        Band.Counts.Count(Image, BlackBit(Image), Rows.FirstRow, Rows.LastRow);
+        Band.Counts.Count(Image.Rows(), BlackBit(Image), Rows.FirstRow, Rows.LastRow);
         Band.BarThreshold = static_cast<std::int32_t>(std::nearbyint(Band.Counts.Max() * 0.5));
         Band.Counts.RunLengthEncode(Band.BarThreshold, Band.Runs);
         const auto RunCount = static_cast<std::int32_t>(Band.Runs.size());

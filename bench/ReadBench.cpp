@@ -93,7 +93,7 @@ void BM_BandCounts(benchmark::State& State)
     BandCounts Counts;
     for (auto _ : State)
         for (const TracedBand& Band : In.Bands) {
-            Counts.Count(*In.Image, BlackBit(*In.Image), Band.Rows.FirstRow, Band.Rows.LastRow);
+            Counts.Count(In.Image->Rows(), BlackBit(*In.Image), Band.Rows.FirstRow, Band.Rows.LastRow);
             benchmark::DoNotOptimize(Counts.Max());
         }
 }

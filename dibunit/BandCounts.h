@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BitRows.h"
 #include "DIB.h"
 
 #include <cstddef>
@@ -18,7 +19,7 @@ class BandCounts {
 public:
     // The counts of the rows FirstRow..LastRow whose bit equals BitValue. The planes keep
     // their storage from band to band.
-    void Count(const TDIB& Image, std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow);
+    void Count(const BitRows& Rows, std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow);
 
     // The largest count of the first Width() columns.
     std::int32_t Max() const;

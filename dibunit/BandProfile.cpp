@@ -50,11 +50,11 @@ std::int32_t SignedRun(std::int32_t Value, std::int32_t Length)
     return Value == 0 ? -Length : Length;
 }
 
-void CheckBandRows(const TDIB& Image, std::int32_t FirstRow, std::int32_t LastRow)
+void CheckBandRows(std::int32_t Height, std::int32_t FirstRow, std::int32_t LastRow)
 {
-    if (FirstRow < 0 || FirstRow > Image.Height() - 1)
+    if (FirstRow < 0 || FirstRow > Height - 1)
         throw Exception(InvalidStartLine);
-    if (LastRow > Image.Height() - 1)
+    if (LastRow > Height - 1)
         throw Exception(InvalidEndLine);
 }
 
@@ -81,7 +81,8 @@ constexpr std::uint64_t SwapColumnOrder(std::uint64_t Word)
 
 // The rows of a band, read a word of 64 columns at a time.
 struct RowWords {
-    const std::uint8_t* const* Rows;
+    const std::uint8_t* FirstRow;
+    std::ptrdiff_t Stride;
     std::int32_t RowCount;
     std::size_t RowBytes;
     std::uint64_t Flip;  // all ones when the counted bit value is 0
@@ -92,10 +93,11 @@ struct RowWords {
     std::uint64_t Word(std::int32_t r, std::size_t First) const
     {
         std::uint64_t Columns = 0;
+        const std::uint8_t* Row = FirstRow + static_cast<std::ptrdiff_t>(r) * Stride;
         if (First + 8 <= RowBytes)
-            std::memcpy(&Columns, Rows[r] + First, 8);
+            std::memcpy(&Columns, Row + First, 8);
         else
-            std::memcpy(&Columns, Rows[r] + First, RowBytes - First);
+            std::memcpy(&Columns, Row + First, RowBytes - First);
         return Columns ^ Flip;
     }
 };
@@ -200,16 +202,16 @@ std::uint64_t AtLeast(const std::uint64_t* Planes, std::int32_t PlaneCount, std:
 
 } // namespace
 
-std::int32_t TDIB::CountSpanBits(std::int32_t X, std::int32_t Y, std::int32_t Count) const
+std::int32_t CountSpanBits(const BitRows& Rows, std::int32_t X, std::int32_t Y, std::int32_t Count)
 {
-    if (Y < 0 || Y >= Height())
+    if (Y < 0 || Y >= Rows.Height)
         throw Exception("Invalid line");
-    if (X < 0 || Count < 1 || std::int64_t{X} + Count > std::int64_t{8} * RowBytes)
+    if (X < 0 || Count < 1 || std::int64_t{X} + Count > std::int64_t{8} * Rows.RowBytes)
         throw Exception("Invalid span");
     const std::int32_t last = X + Count - 1;
     const std::int32_t firstByte = X / 8;
     const std::int32_t lastByte = last / 8;
-    const std::uint8_t* row = RowTable[Y];
+    const std::uint8_t* row = Rows.Row(Y);
     const std::uint8_t leftMask = LeftEdgeMask[X % 8];
     const std::uint8_t rightMask = RightEdgeMask[last % 8];
     if (firstByte == lastByte)
@@ -220,12 +222,17 @@ std::int32_t TDIB::CountSpanBits(std::int32_t X, std::int32_t Y, std::int32_t Co
     return bits;
 }
 
+std::int32_t TDIB::CountSpanBits(std::int32_t X, std::int32_t Y, std::int32_t Count) const
+{
+    return quintrel::CountSpanBits(Rows(), X, Y, Count);
+}
+
 // Sums a byte column over up to 255 rows in lanes, then spreads the lanes into the counts;
 // chunking the rows keeps the bytes being summed in cache.
 void TDIB::BuildColumnHistogram(std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow,
                                 ColumnHistogram& Histogram) const
 {
-    CheckBandRows(*this, FirstRow, LastRow);
+    CheckBandRows(Height(), FirstRow, LastRow);
     Histogram.assign(8 * static_cast<std::size_t>(RowBytes), 0);
     if (BitValue > 1)
         return;  // no bit equals it
@@ -278,19 +285,19 @@ void RunLengthEncode(const std::int32_t* Values, std::int32_t Count, RunList& Ru
     Runs.push_back(SignedRun(current, length));
 }
 
-void BandCounts::Count(const TDIB& Image, std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow)
+void BandCounts::Count(const BitRows& Rows, std::uint8_t BitValue, std::int32_t FirstRow, std::int32_t LastRow)
 {
-    CheckBandRows(Image, FirstRow, LastRow);
+    CheckBandRows(Rows.Height, FirstRow, LastRow);
     // A picture of 0 bits per pixel stores no bits to cover its width with.
-    columns_ = static_cast<std::int32_t>(std::min<std::int64_t>(Image.Width(), std::int64_t{8} * Image.RowBytes));
+    columns_ = static_cast<std::int32_t>(std::min<std::int64_t>(Rows.Width, std::int64_t{8} * Rows.RowBytes));
     words_ = static_cast<std::size_t>((columns_ + ColumnsPerWord - 1) / ColumnsPerWord);
     // No bit equals a value above 1, and a band whose last row is above its first has no rows.
     const std::int32_t RowCount = BitValue <= 1 && LastRow >= FirstRow ? LastRow - FirstRow + 1 : 0;
     planeCount_ = std::bit_width(static_cast<std::uint32_t>(RowCount));
     planes_.resize(words_ * static_cast<std::size_t>(planeCount_));
 
-    const RowWords Band{Image.RowTable.get() + FirstRow, RowCount, static_cast<std::size_t>(Image.RowBytes),
-                        BitValue == 0 ? ~std::uint64_t{0} : 0};
+    const RowWords Band{RowCount > 0 ? Rows.Row(FirstRow) : nullptr, Rows.Stride, RowCount,
+                        static_cast<std::size_t>(Rows.RowBytes), BitValue == 0 ? ~std::uint64_t{0} : 0};
     const std::uint64_t LastWordColumns = words_ > 0 ? SwapColumnOrder(CountedColumns(words_ - 1)) : 0;
     switch (planeCount_) {
     case 0: max_ = 0; break;  // no rows: every count is 0

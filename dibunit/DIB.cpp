@@ -240,6 +240,12 @@ void TDIB::Unlock()
     }
 }
 
+BitRows TDIB::Rows() const
+{
+    const std::int32_t height = Height();
+    return {height > 0 ? RowTable[0] : nullptr, -static_cast<std::ptrdiff_t>(Stride), Width(), height, RowBytes};
+}
+
 std::int32_t TDIB::Width() const
 {
     return InfoHeader ? static_cast<std::int32_t>(Le32(InfoHeader + 4)) : 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BitRows.h"
 #include "ByteStream.h"
 #include "Exception.h"
 #include "MemoryBlock.h"
+#include "quintrel/Limits.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,9 @@ public:
     void WritePixel(std::int32_t X, std::int32_t Y, std::int32_t Value) { (this->*writePixel_)(X, Y, Value); }
     bool HasPixelRoutines() const { return readPixel_ != &TDIB::ReadUnbound; }
 
+    // The loaded rows, top row first, for the band operations.
+    BitRows Rows() const;
+
     // Band profile operations over the loaded rows.
     std::int32_t CountSpanBits(std::int32_t X, std::int32_t Y, std::int32_t Count) const;
     // Histogram is assigned 8 x RowBytes counts, reusing its capacity.
@@ -59,10 +64,10 @@ public:
 
     // Limits that keep a header from making us allocate without bound: the block after the
     // file header, the bits of one row (which size a histogram) and the rows (which size the
-    // row table). A 600-dpi A0 page, about 20000 x 28000 at 1 bit, is far inside them.
+    // row table): the read's own limits.
     static constexpr std::uint32_t MaxBlockSize = 1u << 30;
-    static constexpr std::int64_t MaxRowBits = std::int64_t{1} << 25;
-    static constexpr std::int32_t MaxHeight = 1 << 20;
+    static constexpr std::int64_t MaxRowBits = MaxReadColumns;
+    static constexpr std::int32_t MaxHeight = static_cast<std::int32_t>(MaxReadRows);
 
     // Fields, in the order the image format defines them.
     std::unique_ptr<std::uint8_t*[]> RowTable;

@@ -1,20 +1,12 @@
 #pragma once
 
-#include "ScanTypes.h"
+#include "Sweep.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace quintrel {
-
-// The rows of the band that decoded a code.
-struct CodeBand {
-    std::int32_t FirstRow = 0;
-    std::int32_t LastRow = 0;
-
-    friend bool operator==(const CodeBand&, const CodeBand&) = default;
-};
 
 struct ReadResult {
     FoundCodeList Codes;

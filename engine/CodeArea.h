@@ -17,5 +17,8 @@ struct VerticalExtent {
 // nearest such row at or below it, or Height(). Needs 0 <= Left <= Right, Left < Width()
 // and 0 <= CentreRow < Height().
 VerticalExtent MeasureCodeArea(const TDIB& Image, std::int32_t Left, std::int32_t Right, std::int32_t CentreRow);
+// The same over the rows of a 1-bit picture whose bars have the bit value BarBit.
+VerticalExtent MeasureCodeArea(const BitRows& Rows, std::uint8_t BarBit, std::int32_t Left, std::int32_t Right,
+                               std::int32_t CentreRow);
 
 } // namespace quintrel

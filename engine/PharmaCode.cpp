@@ -56,4 +56,12 @@ bool PharmaNumberCheckValid(std::int32_t Number)
     return Digits[PharmaNumberDigits - 1] - '0' == Total % 10;
 }
 
+std::string Code32Form(std::int32_t Number)
+{
+    if (Number < 0) return {};
+    std::string Digits = std::to_string(Number);
+    if (Digits.size() > PharmaNumberDigits) return {};
+    return "A" + std::string(PharmaNumberDigits - Digits.size(), '0') + Digits;
+}
+
 } // namespace quintrel

@@ -15,5 +15,8 @@ std::int32_t PharmaDigitValue(char Character);
 std::int32_t PharmaTextToNumber(const std::string& Text);
 // Whether the ninth digit of the number (padded to nine digits) checks the first eight.
 bool PharmaNumberCheckValid(std::int32_t Number);
+// The number as a Code 32 symbol prints it: "A" and nine digits, leading zeros kept;
+// empty for a number that nine digits cannot hold.
+std::string Code32Form(std::int32_t Number);
 
 } // namespace quintrel

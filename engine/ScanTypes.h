@@ -52,10 +52,4 @@ struct FoundCodeList {
     std::int32_t Count = 0;
 };
 
-// A candidate that does not decode; the scan driver drops it and goes on.
-class BarCodeException : public Exception {
-public:
-    using Exception::Exception;
-};
-
 } // namespace quintrel

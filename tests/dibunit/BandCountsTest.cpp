@@ -51,7 +51,7 @@ void ExpectSameAsHistogramChain(const TDIB& Image, std::uint8_t BitValue, const 
     const std::int32_t max = HistogramMax(histogram.data(), width);
 
     BandCounts counts;
-    counts.Count(Image, BitValue, Rows.First, Rows.Last);
+    counts.Count(Image.Rows(), BitValue, Rows.First, Rows.Last);
     ASSERT_EQ(counts.Max(), max);
 
     RunList runs;
@@ -94,8 +94,8 @@ TEST(BandCountsTest, ReusedAcrossPicturesAndBands)
     Load(narrow, RandomPicture(70, 40, 2));
     BandCounts counts;
     RunList runs;
-    counts.Count(wide, 1, 0, 39);
-    counts.Count(narrow, 1, 3, 9);
+    counts.Count(wide.Rows(), 1, 0, 39);
+    counts.Count(narrow.Rows(), 1, 3, 9);
 
     ColumnHistogram histogram;
     narrow.BuildColumnHistogram(1, 3, 9, histogram);
@@ -112,16 +112,16 @@ TEST(BandCountsTest, ChecksAsTheHistogramChainDoes)
     TDIB image;
     Load(image, RandomPicture(10, 3, 3));
     BandCounts counts;
-    EXPECT_EQ(ErrorOf([&] { counts.Count(image, 1, 3, 3); }), "Invalid start line");
-    EXPECT_EQ(ErrorOf([&] { counts.Count(image, 1, -1, 1); }), "Invalid start line");
-    EXPECT_EQ(ErrorOf([&] { counts.Count(image, 1, 0, 3); }), "Invalid end line");
+    EXPECT_EQ(ErrorOf([&] { counts.Count(image.Rows(), 1, 3, 3); }), "Invalid start line");
+    EXPECT_EQ(ErrorOf([&] { counts.Count(image.Rows(), 1, -1, 1); }), "Invalid start line");
+    EXPECT_EQ(ErrorOf([&] { counts.Count(image.Rows(), 1, 0, 3); }), "Invalid end line");
 
     testing::BmpLayout noColumns;
     noColumns.Width = 0;
     noColumns.Height = 2;
     TDIB empty;
     Load(empty, BmpBuilder(noColumns).Bytes());
-    counts.Count(empty, 1, 0, 1);
+    counts.Count(empty.Rows(), 1, 0, 1);
     RunList runs;
     EXPECT_EQ(ErrorOf([&] { counts.Max(); }), "Invalid histo size");
     EXPECT_EQ(ErrorOf([&] { counts.RunLengthEncode(1, runs); }), "Invalid profile size");
