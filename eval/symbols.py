@@ -1,0 +1,166 @@
+"""The symbols of the corpora: zint encodes them, this module knows their texts.
+
+zint chooses the bars (`--dump` gives the modules of its one row); the corpora redraw
+those elements at the widths they need, since zint 2.11 has no wide-to-narrow ratio of
+its own. The texts a reader should report are worked out here from the data, by the
+published check rules, and the tests hold them against zxing-cpp's reading of zint's
+drawing.
+"""
+
+import random
+import subprocess
+from dataclasses import dataclass
+
+ZINT_SYMBOLOGY = {"i2of5": "C25INTER", "code39": "CODE39", "pharma": "CODE32"}
+CODE39_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"
+PHARMA_ALPHABET = "0123456789BCDFGHJKLMNPQRSTUVWXYZ"
+# Data characters of the generated Code 39 texts: no space (readers trim it) and none of
+# $ / + % (they would make Full ASCII pairs).
+CODE39_DATA_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-."
+
+
+@dataclass(frozen=True)
+class Symbol:
+    """One symbol to draw: what zint encodes and what a reader should report."""
+
+    type: str  # i2of5, code39 or pharma: the reading a reader asked for all three should give
+    encoded: str  # the data handed to zint
+    with_check: bool  # zint adds the check digit or character (pharma: always)
+    data: str  # the text the reader reports; for pharma the number without leading zeros
+    code39_text: str  # the Code 39 text of the bars (pharma); equal to data otherwise
+    code32: str  # pharma: "A" and the nine digits; empty otherwise
+    check_valid: bool
+
+
+def i2of5_check_digit(digits: str) -> str:
+    """Mod-10 check digit, weights 3 and 1 from the rightmost data digit."""
+    total = sum(int(d) * (3 if i % 2 == 0 else 1) for i, d in enumerate(reversed(digits)))
+    return str((10 - total % 10) % 10)
+
+
+def code39_check_character(text: str) -> str:
+    return CODE39_CHARACTERS[sum(CODE39_CHARACTERS.index(c) for c in text) % 43]
+
+
+def code32_check_digit(eight_digits: str) -> str:
+    total = 0
+    for i, d in enumerate(eight_digits):
+        value = int(d) * (2 if i % 2 == 1 else 1)
+        total += value // 10 + value % 10
+    return str(total % 10)
+
+
+def code32_base32(number: int) -> str:
+    """The six base-32 digits that the Code 39 bars of a Code 32 symbol carry."""
+    digits = ""
+    for _ in range(6):
+        digits = PHARMA_ALPHABET[number % 32] + digits
+        number //= 32
+    return digits
+
+
+def window_pharma_reading(code39_text: str) -> str:
+    """What a PharmaCode read of one symbol type alone makes of any Code 39 text.
+
+    Six base-32 digits are a Code 32 symbol; any other text carries one leading
+    character before its digits. Sums wrap in 32 bits; "-1" for a character outside
+    the alphabet.
+    """
+    is_code32 = len(code39_text) == 6 and all(c in PHARMA_ALPHABET for c in code39_text)
+    digits = code39_text if is_code32 else code39_text[1:]
+    result, weight = 0, 1
+    for character in reversed(digits.upper()):
+        if character not in PHARMA_ALPHABET:
+            return "-1"
+        result = (result + PHARMA_ALPHABET.index(character) * weight) & 0xFFFFFFFF
+        weight = (weight * 32) & 0xFFFFFFFF
+    return str(result - (1 << 32) if result >= 1 << 31 else result)
+
+
+def fits_pharma(code39_text: str) -> bool:
+    """Whether a Code 39 text would be taken as Code 32 by a read of several types."""
+    if len(code39_text) != 6 or any(c not in PHARMA_ALPHABET for c in code39_text):
+        return False
+    number = sum(PHARMA_ALPHABET.index(c) * 32 ** (5 - i) for i, c in enumerate(code39_text))
+    nine = f"{number:09d}"
+    return number < 10**9 and code32_check_digit(nine[:8]) == nine[8]
+
+
+def make_i2of5(digits: str, with_check: bool) -> Symbol:
+    """digits: odd length with a check digit, even without, so zint adds no leading zero."""
+    if len(digits) % 2 != (1 if with_check else 0):
+        raise ValueError(f"Interleaved 2 of 5 needs an even count of digits in all: {digits!r}")
+    text = digits + i2of5_check_digit(digits) if with_check else digits
+    valid = i2of5_check_digit(text[:-1]) == text[-1]
+    return Symbol("i2of5", digits, with_check, text, text, "", valid)
+
+
+def make_code39(text: str, with_check: bool) -> Symbol:
+    full = text + code39_check_character(text) if with_check else text
+    if fits_pharma(full):
+        raise ValueError(f"{full!r} would read as Code 32")
+    valid = code39_check_character(full[:-1]) == full[-1] if len(full) > 1 else full == "0"
+    return Symbol("code39", text, with_check, full, full, "", valid)
+
+
+def make_pharma(eight_digits: str) -> Symbol:
+    nine = eight_digits + code32_check_digit(eight_digits)
+    return Symbol("pharma", eight_digits, True, str(int(nine)), code32_base32(int(nine)), "A" + nine, True)
+
+
+def random_symbol(rng: random.Random, kind: str) -> Symbol:
+    """kind: i2of5, i2of5+check, code39, code39+check or pharma. Lengths stay within the
+    reader's default 3 to 15 characters and at 6 digits or more for Interleaved 2 of 5,
+    the shortest the peers read by default."""
+    if kind == "pharma":
+        return make_pharma("".join(rng.choice("0123456789") for _ in range(8)))
+    if kind.startswith("i2of5"):
+        with_check = kind.endswith("+check")
+        count = rng.choice([6, 8, 10, 12, 14]) - (1 if with_check else 0)
+        return make_i2of5("".join(rng.choice("0123456789") for _ in range(count)), with_check)
+    with_check = kind.endswith("+check")
+    while True:
+        # A leading letter keeps the text clear of the PZN form ("-" and digits).
+        text = rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + "".join(
+            rng.choice(CODE39_DATA_CHARACTERS) for _ in range(rng.randint(3, 11)))
+        try:
+            symbol = make_code39(text, with_check)
+        except ValueError:
+            continue
+        # A check character of $ / + % or space would end the text in punctuation
+        # that readers trim or pair.
+        if symbol.data[-1] not in "$/+% ":
+            return symbol
+
+
+SYMBOL_KINDS = ("i2of5", "i2of5+check", "code39", "code39+check", "pharma")
+
+
+def zint_modules(symbol: Symbol) -> str:
+    """The row of modules zint draws for the symbol, "1" for a dark module."""
+    command = ["zint", "-b", ZINT_SYMBOLOGY[symbol.type], "-d", symbol.encoded, "--dump"]
+    if symbol.with_check and symbol.type != "pharma":
+        command.append("--vers=1")
+    dump = subprocess.run(command, check=True, capture_output=True, text=True).stdout.split()
+    bits = "".join(f"{int(group, 16):0{4 * len(group)}b}" for group in dump)
+    return bits.rstrip("0")
+
+
+def module_runs(modules: str) -> list[int]:
+    """Lengths of the runs of equal modules, bar first."""
+    runs = []
+    previous = None
+    for bit in modules:
+        if bit == previous:
+            runs[-1] += 1
+        else:
+            runs.append(1)
+            previous = bit
+    return runs
+
+
+def element_is_wide(symbol: Symbol) -> list[bool]:
+    """The symbol's elements, bar first, as wide (True) or narrow."""
+    runs = module_runs(zint_modules(symbol))
+    narrow = min(runs)
+    return [run > narrow for run in runs]

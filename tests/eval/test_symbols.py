@@ -1,0 +1,77 @@
+"""The texts the corpora promise against what zxing-cpp reads from zint's own drawing,
+and the redrawing of zint's elements against zint's modules."""
+
+import subprocess
+
+import numpy as np
+import pytest
+import zxingcpp
+from PIL import Image
+
+import drawing
+import symbols
+
+CASES = [
+    symbols.make_i2of5("12345670", False),
+    symbols.make_i2of5("1234567", True),
+    symbols.make_i2of5("90210", True),
+    symbols.make_code39("QUINTREL-39", False),
+    symbols.make_code39("AB.12-Z", True),
+    symbols.make_pharma("12345678"),
+    symbols.make_pharma("00000017"),  # leading zeros: the number drops them, Code 32 keeps them
+]
+
+
+def zint_picture(symbol: symbols.Symbol, tmp_path) -> np.ndarray:
+    path = tmp_path / "symbol.png"
+    command = ["zint", "-b", symbols.ZINT_SYMBOLOGY[symbol.type], "-d", symbol.encoded, "--notext",
+               "--quietzones", "--scale=2", "-o", str(path)]
+    if symbol.with_check and symbol.type != "pharma":
+        command.append("--vers=1")
+    subprocess.run(command, check=True, capture_output=True)
+    return np.asarray(Image.open(path).convert("L"))
+
+
+@pytest.mark.parametrize("symbol", CASES, ids=lambda s: f"{s.type}-{s.encoded}-{s.with_check}")
+def test_truth_texts_are_what_zint_draws(symbol, tmp_path):
+    read = zxingcpp.read_barcodes(zint_picture(symbol, tmp_path),
+                                  formats=zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39)
+    assert [r.text for r in read] == [symbol.code39_text]
+    if symbol.type == "pharma":
+        nine = symbol.code32[1:]
+        assert symbol.data == str(int(nine)) and symbols.code32_check_digit(nine[:8]) == nine[8]
+
+
+def test_check_flags_follow_the_check_rules():
+    assert symbols.make_i2of5("1234567", True).check_valid
+    assert not symbols.make_i2of5("12345671", False).check_valid
+    assert symbols.make_code39("ABC", True).data == "ABCX"
+    assert symbols.make_pharma("12345678").check_valid
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("3PRM8N", "123456788"),  # a Code 32 symbol's six base-32 digits
+    ("X3PRM8N", "123456788"),  # anything else carries one leading character
+    ("AB", "10"),  # the leading A is passed over, B is the digit 10
+    ("ZA", "-1"),
+    ("Z0", "0"),
+])
+def test_window_pharma_reading(text, expected):
+    assert symbols.window_pharma_reading(text) == expected
+
+
+def test_generated_code39_texts_stay_plain_code39():
+    import random
+    rng = random.Random(7)
+    for _ in range(300):
+        symbol = symbols.random_symbol(rng, "code39+check")
+        assert not symbols.fits_pharma(symbol.data)
+        assert not set(symbol.data) & set("$/+% ")
+        assert 3 <= len(symbol.data) <= 15
+
+
+@pytest.mark.parametrize("symbol, ratio", [(CASES[0], 3.0), (CASES[3], 2.0)])
+def test_redrawn_elements_at_zints_ratio_are_zints_modules(symbol, ratio):
+    widths = drawing.element_widths(symbols.element_is_wide(symbol), 1, ratio)
+    row = drawing.draw_symbol(widths, 1, 0).ink[0]
+    assert "".join("1" if ink else "0" for ink in row) == symbols.zint_modules(symbol)
