@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""A child process that reads pictures with one peer reader, for peers.py.
+
+    peer_worker.py zxing|zbar
+
+Reads one picture path per line on standard input and answers each with one JSON
+line: {"codes": [{"type", "data", "area": [l, t, r, b]}], "ms": CPU time of the read
+call}. Runs in a child because Debian's zxing-cpp 1.4 aborts on some pages: the
+parent sees the pipe close and counts the picture as an abort.
+"""
+
+import json
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+
+def box_of(points: list[tuple[float, float]]) -> list[int]:
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return [int(min(xs)), int(min(ys)), int(max(xs)) + 1, int(max(ys)) + 1]
+
+
+def zxing_reader():
+    import zxingcpp
+
+    formats = zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39
+    types = {zxingcpp.BarcodeFormat.ITF: "i2of5", zxingcpp.BarcodeFormat.Code39: "code39"}
+
+    def read(grey: np.ndarray) -> list[dict]:
+        results = zxingcpp.read_barcodes(grey, formats=formats, try_rotate=True, try_downscale=False)
+        codes = []
+        for result in results:
+            p = result.position
+            corners = [(q.x, q.y) for q in (p.top_left, p.top_right, p.bottom_right, p.bottom_left)]
+            codes.append({"type": types.get(result.format, str(result.format)), "data": result.text,
+                          "area": box_of(corners)})
+        return codes
+
+    return read
+
+
+def zbar_reader():
+    from pyzbar import pyzbar
+
+    wanted = [pyzbar.ZBarSymbol.I25, pyzbar.ZBarSymbol.CODE39]
+    types = {"I25": "i2of5", "CODE39": "code39"}
+
+    def read(grey: np.ndarray) -> list[dict]:
+        height, width = grey.shape
+        results = pyzbar.decode((grey.tobytes(), width, height), symbols=wanted)
+        codes = []
+        for result in results:
+            corners = [(p.x, p.y) for p in result.polygon] or [
+                (result.rect.left, result.rect.top),
+                (result.rect.left + result.rect.width, result.rect.top + result.rect.height)]
+            codes.append({"type": types.get(result.type, result.type),
+                          "data": result.data.decode("latin-1"), "area": box_of(corners)})
+        return codes
+
+    return read
+
+
+READERS = {"zxing": zxing_reader, "zbar": zbar_reader}
+
+
+def main() -> None:
+    read = READERS[sys.argv[1]]()
+    for line in sys.stdin:
+        path = line.rstrip("\n")
+        try:
+            grey = np.ascontiguousarray(np.asarray(Image.open(path).convert("L")))
+        except OSError as error:
+            print(json.dumps({"codes": [], "ms": None, "error": str(error)}), flush=True)
+            continue
+        started = time.process_time()
+        codes = read(grey)
+        elapsed = (time.process_time() - started) * 1000
+        print(json.dumps({"codes": codes, "ms": round(elapsed, 3), "error": None}), flush=True)
+
+
+if __name__ == "__main__":
+    main()
