@@ -46,7 +46,7 @@ public:
 
     void Record(const DecodedCode& Code, const TRect& Area, const CodeBand& Band) override
     {
-        observer_.CodeRecorded(Band, Area, Code.Data);
+        observer_.CodeRecorded(Band, Area, Code);
         FoundCode& Entry = codes_.Items[static_cast<std::size_t>(codes_.Count)];
         Entry.Area = Area;
         Entry.Data = Code.Data.substr(0, FoundCode::MaxDataLength);
@@ -65,10 +65,10 @@ class HostObserver final : public FoundCodeObserver {
 public:
     explicit HostObserver(ScanHost& Host) : host_(Host) {}
 
-    void CodeRecorded(const CodeBand& Band, const TRect& Area, const std::string& Data) override
+    void CodeRecorded(const CodeBand& Band, const TRect& Area, const DecodedCode& Code) override
     {
         host_.DisableRead();
-        host_.DrawCodeOverlay(Band.FirstRow, Band.LastRow, Area, Data);
+        host_.DrawCodeOverlay(Band.FirstRow, Band.LastRow, Area, Code.Data);
     }
 
 private:

@@ -10,7 +10,7 @@ class FoundCodeObserver {
 public:
     virtual ~FoundCodeObserver() = default;
 
-    virtual void CodeRecorded(const CodeBand& Band, const TRect& Area, const std::string& Data) = 0;
+    virtual void CodeRecorded(const CodeBand& Band, const TRect& Area, const DecodedCode& Code) = 0;
 };
 
 // The sweep of the window's read over the rows of a 1-bit picture: the codes go into

@@ -9,4 +9,9 @@ namespace quintrel {
 inline constexpr std::int64_t MaxReadColumns = std::int64_t{1} << 25;
 inline constexpr std::int64_t MaxReadRows = std::int64_t{1} << 20;
 
+// Throws quintrel::Error naming the limit when a picture of this size cannot be read:
+// "the picture is 1048577 rows high; at most 1048576 can be read". Decoders call it with
+// the size a header declares, before anything is allocated.
+void RequireReadableSize(std::int64_t Width, std::int64_t Height);
+
 } // namespace quintrel

@@ -1,11 +1,11 @@
 #pragma once
 
 // The reader library: ReadBarcodes over pixels held in memory.
-#include "Barcode.h"
-#include "Error.h"
-#include "ImageView.h"
-#include "Limits.h"
-#include "MemoryBudget.h"
-#include "ReadBarcodes.h"
-#include "ReaderOptions.h"
-#include "Version.h"
+#include "quintrel/Barcode.h"
+#include "quintrel/Error.h"
+#include "quintrel/ImageView.h"
+#include "quintrel/Limits.h"
+#include "quintrel/MemoryBudget.h"
+#include "quintrel/ReadBarcodes.h"
+#include "quintrel/ReaderOptions.h"
+#include "quintrel/Version.h"

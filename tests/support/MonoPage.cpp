@@ -95,6 +95,20 @@ std::vector<std::uint8_t> MonoPage::ToBmp(bool BlackIsOne) const
     return builder.Bytes();
 }
 
+std::vector<std::uint8_t> MonoPage::PackedRows(bool BlackIsOne, std::int32_t Padding) const
+{
+    const auto stride = static_cast<std::size_t>(PackedStride(Padding));
+    // Padding holds bytes a reader must never take for pixels.
+    std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(height_), 0xA5);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        std::uint8_t* row = rows.data() + stride * static_cast<std::size_t>(y);
+        std::fill_n(row, (width_ + 7) / 8, BlackIsOne ? 0x00 : 0xFF);
+        for (std::int32_t x = 0; x < width_; ++x)
+            if (Black(x, y)) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] ^ (0x80u >> (x % 8)));
+    }
+    return rows;
+}
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& Path)
 {
     std::ifstream in(Path, std::ios::binary);

@@ -24,6 +24,10 @@ public:
     static MonoPage FromBmp(const std::vector<std::uint8_t>& Bytes);
     // 1-bit BMP bytes; BlackIsOne picks the palette order (white, black) or (black, white).
     std::vector<std::uint8_t> ToBmp(bool BlackIsOne = true) const;
+    // One bit per pixel, top row first, the leftmost pixel in a byte's most significant
+    // bit, black as 1 or as 0; each row followed by Padding bytes of garbage.
+    std::vector<std::uint8_t> PackedRows(bool BlackIsOne, std::int32_t Padding = 0) const;
+    std::int32_t PackedStride(std::int32_t Padding = 0) const { return (width_ + 7) / 8 + Padding; }
 
 private:
     std::size_t Index(std::int32_t X, std::int32_t Y) const

@@ -1,0 +1,194 @@
+#include "Binarize.h"
+
+#include "quintrel/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quintrel {
+namespace {
+
+// The luminance of each pixel of a row, whatever the format.
+void RowLuminance(const ImageView& Image, std::int32_t Y, std::uint8_t* Out)
+{
+    const std::uint8_t* in = Image.Row(Y);
+    const std::int32_t width = Image.Width();
+    switch (Image.Format()) {
+    case PixelFormat::Grey8: std::copy(in, in + width, Out); return;
+    case PixelFormat::RGB24:
+        for (std::int32_t x = 0; x < width; ++x, in += 3) Out[x] = Luminance(in[0], in[1], in[2]);
+        return;
+    case PixelFormat::BGR24:
+        for (std::int32_t x = 0; x < width; ++x, in += 3) Out[x] = Luminance(in[2], in[1], in[0]);
+        return;
+    case PixelFormat::RGBA32:
+        for (std::int32_t x = 0; x < width; ++x, in += 4) Out[x] = Luminance(in[0], in[1], in[2]);
+        return;
+    case PixelFormat::BGRA32:
+        for (std::int32_t x = 0; x < width; ++x, in += 4) Out[x] = Luminance(in[2], in[1], in[0]);
+        return;
+    case PixelFormat::Mono1: break;
+    }
+    throw Error("a 1-bit picture has no grey levels to threshold");
+}
+
+struct OutputRows {
+    std::unique_ptr<std::uint8_t[]> Rows;
+    std::ptrdiff_t Stride = 0;
+    MemoryReservation Reservation;
+
+    void SetBar(std::int32_t X, std::int32_t Y)
+    {
+        Rows[static_cast<std::size_t>(Y * Stride + X / 8)] |= static_cast<std::uint8_t>(0x80u >> (X % 8));
+    }
+};
+
+OutputRows NewOutput(const ImageView& Image, MemoryBudget* Budget)
+{
+    OutputRows out;
+    out.Stride = (std::ptrdiff_t{Image.Width()} + 7) / 8;
+    const auto bytes = static_cast<std::uint64_t>(out.Stride) * static_cast<std::uint64_t>(Image.Height());
+    out.Reservation = ReserveMemory(Budget, bytes);
+    out.Rows = std::make_unique<std::uint8_t[]>(bytes);
+    return out;
+}
+
+void BinarizeGlobal(const ImageView& Image, OutputRows& Out)
+{
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(Image.Width()));
+    std::array<std::uint64_t, 256> histogram{};
+    for (std::int32_t y = 0; y < Image.Height(); ++y) {
+        RowLuminance(Image, y, row.data());
+        for (const std::uint8_t level : row) ++histogram[level];
+    }
+    const std::int32_t threshold = OtsuThreshold(histogram);
+    for (std::int32_t y = 0; y < Image.Height(); ++y) {
+        RowLuminance(Image, y, row.data());
+        for (std::int32_t x = 0; x < Image.Width(); ++x)
+            if (row[static_cast<std::size_t>(x)] <= threshold) Out.SetBar(x, y);
+    }
+}
+
+// Sauvola's threshold, mean * (1 + k (deviation / R - 1)): near the mean where the window
+// holds both bars and paper, well below it on plain paper, so that noise stays white.
+constexpr double SauvolaK = 0.2;
+constexpr double SauvolaRange = 128;
+
+// A window of about a sixteenth of the picture's longer side: several bars wide at any
+// scan resolution, small beside the changes of lighting across a page.
+std::int32_t WindowRadius(const ImageView& Image)
+{
+    return std::clamp(std::max(Image.Width(), Image.Height()) / 16, 7, 255);
+}
+
+// Sums over a window of rows, column by column, as the window moves down the picture.
+class ColumnSums {
+public:
+    explicit ColumnSums(std::int32_t Width)
+        : levels_(static_cast<std::size_t>(Width)), squares_(static_cast<std::size_t>(Width))
+    {
+    }
+
+    void Add(const std::uint8_t* Row, std::int64_t Sign)
+    {
+        for (std::size_t x = 0; x < levels_.size(); ++x) {
+            levels_[x] += Sign * Row[x];
+            squares_[x] += Sign * Row[x] * Row[x];
+        }
+    }
+    std::int64_t Levels(std::int32_t X) const { return levels_[static_cast<std::size_t>(X)]; }
+    std::int64_t Squares(std::int32_t X) const { return squares_[static_cast<std::size_t>(X)]; }
+
+private:
+    std::vector<std::int64_t> levels_;
+    std::vector<std::int64_t> squares_;
+};
+
+void BinarizeAdaptive(const ImageView& Image, OutputRows& Out)
+{
+    const std::int32_t width = Image.Width(), height = Image.Height(), radius = WindowRadius(Image);
+    // The rows the window may hold, as luminance, in a ring.
+    const std::int32_t ringRows = 2 * radius + 2;
+    std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * static_cast<std::size_t>(width));
+    const auto ringRow = [&](std::int32_t Y) { return ring.data() + static_cast<std::size_t>(Y % ringRows) * width; };
+    ColumnSums columns(width);
+    std::int32_t loaded = 0;  // rows read into the ring and the sums
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t top = std::max(0, y - radius), bottom = std::min(height - 1, y + radius);
+        for (; loaded <= bottom; ++loaded) {
+            RowLuminance(Image, loaded, ringRow(loaded));
+            columns.Add(ringRow(loaded), 1);
+        }
+        if (top > 0) columns.Add(ringRow(top - 1), -1);
+        const std::int64_t rows = bottom - top + 1;
+        // The window's sums along the row, moved one column at a time.
+        std::int64_t levels = 0, squares = 0;
+        for (std::int32_t x = 0; x <= std::min(width - 1, radius); ++x) {
+            levels += columns.Levels(x);
+            squares += columns.Squares(x);
+        }
+        const std::uint8_t* row = ringRow(y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int32_t left = std::max(0, x - radius), right = std::min(width - 1, x + radius);
+            const auto count = static_cast<double>(rows * (right - left + 1));
+            const double mean = static_cast<double>(levels) / count;
+            const double deviation = std::sqrt(std::max(0.0, static_cast<double>(squares) / count - mean * mean));
+            if (row[x] <= mean * (1 + SauvolaK * (deviation / SauvolaRange - 1))) Out.SetBar(x, y);
+            if (x + radius + 1 < width) {
+                levels += columns.Levels(x + radius + 1);
+                squares += columns.Squares(x + radius + 1);
+            }
+            if (x - radius >= 0) {
+                levels -= columns.Levels(x - radius);
+                squares -= columns.Squares(x - radius);
+            }
+        }
+    }
+}
+
+} // namespace
+
+BinarizedImage::BinarizedImage(std::unique_ptr<std::uint8_t[]> Rows, std::int32_t Width, std::int32_t Height,
+                               std::ptrdiff_t Stride, MemoryReservation Reservation)
+    : reservation_(std::move(Reservation)), rows_(std::move(Rows)),
+      view_(rows_.get(), Width, Height, Stride, PixelFormat::Mono1, 1)
+{
+}
+
+std::int32_t OtsuThreshold(const std::array<std::uint64_t, 256>& Histogram)
+{
+    double total = 0, levelSum = 0;
+    for (std::size_t level = 0; level < Histogram.size(); ++level) {
+        total += static_cast<double>(Histogram[level]);
+        levelSum += static_cast<double>(level) * static_cast<double>(Histogram[level]);
+    }
+    double darkCount = 0, darkSum = 0, best = 0;
+    std::int32_t threshold = -1;
+    for (std::size_t level = 0; level + 1 < Histogram.size(); ++level) {
+        darkCount += static_cast<double>(Histogram[level]);
+        darkSum += static_cast<double>(level) * static_cast<double>(Histogram[level]);
+        const double lightCount = total - darkCount;
+        if (darkCount == 0 || lightCount == 0) continue;
+        const double difference = darkSum / darkCount - (levelSum - darkSum) / lightCount;
+        const double between = darkCount * lightCount * difference * difference;
+        if (between > best) {
+            best = between;
+            threshold = static_cast<std::int32_t>(level);
+        }
+    }
+    return threshold;
+}
+
+BinarizedImage BinarizeImage(const ImageView& Image, Binarization Method, MemoryBudget* Budget)
+{
+    if (Image.Format() == PixelFormat::Mono1) throw Error("a 1-bit picture has no grey levels to threshold");
+    OutputRows out = NewOutput(Image, Budget);
+    if (Method == Binarization::Adaptive)
+        BinarizeAdaptive(Image, out);
+    else
+        BinarizeGlobal(Image, out);
+    return BinarizedImage(std::move(out.Rows), Image.Width(), Image.Height(), out.Stride, std::move(out.Reservation));
+}
+
+} // namespace quintrel

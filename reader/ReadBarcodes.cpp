@@ -1,0 +1,57 @@
+#include "quintrel/ReadBarcodes.h"
+
+#include "MonoPicture.h"
+#include "WindowRead.h"
+#include "quintrel/Error.h"
+#include "quintrel/Limits.h"
+
+#include <string>
+#include <string_view>
+
+namespace quintrel {
+namespace {
+
+void RequireInRange(std::string_view Name, std::int32_t Value, const SettingRange& Range)
+{
+    if (Value < Range.Minimum || Value > Range.Maximum)
+        throw Error(std::string(Name) + " is " + std::to_string(Value) + "; it must be from " +
+                    std::to_string(Range.Minimum) + " to " + std::to_string(Range.Maximum));
+}
+
+void RequireValidOptions(const ReaderOptions& Options)
+{
+    RequireInRange("the head size", Options.HeadSize, HeadSizeRange);
+    RequireInRange("the moving step", Options.MovingStep, MovingStepRange);
+    RequireInRange("the most codes per picture", Options.MaxCodes, MaxCodesRange);
+    RequireInRange("the least code length", Options.MinLen, MinLenRange);
+    RequireInRange("the most code length", Options.MaxLen, MaxLenRange);
+    if (Options.Types.Empty()) throw Error("no barcode type is asked for");
+    if (Options.Rotate.Empty()) throw Error("no orientation is asked for");
+}
+
+MonoPicture MonoPictureOf(const ImageView& Image, const ReaderOptions&)
+{
+    if (Image.Format() != PixelFormat::Mono1) throw Error("only pictures of one bit per pixel can be read for now");
+    MonoPicture Picture;
+    Picture.Rows = RowsOfView(Image);
+    Picture.BarBit = Image.BarBit();
+    return Picture;
+}
+
+} // namespace
+
+BitRows RowsOfView(const ImageView& View)
+{
+    return {View.Data(), View.Stride(), View.Width(), View.Height(), static_cast<std::int32_t>(View.RowBytes())};
+}
+
+std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& Options)
+{
+    RequireValidOptions(Options);
+    RequireReadableSize(Image.Width(), Image.Height());
+    const MonoPicture Picture = MonoPictureOf(Image, Options);
+    if (!Options.CleanResults()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
+    throw Error("clean results are not ready yet");
+}
+
+} // namespace quintrel
