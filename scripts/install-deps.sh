@@ -14,6 +14,14 @@ libbenchmark-dev
 qt6-base-dev
 qt6-base-dev-tools
 libgl-dev
+libtiff-dev
+libpng-dev
+libjpeg62-turbo-dev
+libpoppler-cpp-dev
+imagemagick
+libtiff-tools
+img2pdf
+qpdf
 zint
 xvfb
 xauth

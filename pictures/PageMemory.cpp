@@ -1,0 +1,76 @@
+#include "PageMemory.h"
+
+#include "quintrel/Error.h"
+#include "quintrel/Limits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace quintrel::pictures {
+namespace {
+
+std::string Mebibytes(std::uint64_t Bytes)
+{
+    return std::to_string((Bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
+}
+
+} // namespace
+
+void RequirePageBytes(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes, const PictureOptions& Options)
+{
+    RequireReadableSize(Width, Height);
+    if (Bytes > Options.MaxPageBytes)
+        throw Error("the picture is " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels, " +
+                    Mebibytes(Bytes) + " decoded; at most " + Mebibytes(Options.MaxPageBytes) + " are held for a page");
+}
+
+void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsPerPixel, const PictureOptions& Options)
+{
+    // Sizes past the limits are refused by name before their product could overflow.
+    const std::int64_t width = std::clamp<std::int64_t>(Width, 0, MaxReadColumns + 1);
+    const std::int64_t height = std::clamp<std::int64_t>(Height, 0, MaxReadRows + 1);
+    RequirePageBytes(Width, Height, static_cast<std::uint64_t>((width * BitsPerPixel + 7) / 8 * height), Options);
+}
+
+std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
+                                            std::int64_t BytesPerRow, const PictureOptions& Options)
+{
+    RequirePageSize(Width, Height, BitsPerPixel(Format), Options);
+    const auto size = static_cast<std::uint64_t>(BytesPerRow) * static_cast<std::uint64_t>(Height);
+    RequirePageBytes(Width, Height, size, Options);
+    auto pixels = std::make_shared<PixelBuffer>();
+    pixels->Reservation = ReserveMemory(Options.Budget, size);
+    pixels->Bytes = std::make_unique<std::uint8_t[]>(size);
+    pixels->Width = static_cast<std::int32_t>(Width);
+    pixels->Height = static_cast<std::int32_t>(Height);
+    pixels->Stride = static_cast<std::ptrdiff_t>(BytesPerRow);
+    pixels->Format = Format;
+    return pixels;
+}
+
+std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
+                                            const PictureOptions& Options)
+{
+    RequirePageSize(Width, Height, BitsPerPixel(Format), Options);
+    return AllocatePixels(Width, Height, Format, (Width * BitsPerPixel(Format) + 7) / 8, Options);
+}
+
+Page PageOf(std::shared_ptr<PixelBuffer> Pixels, std::int32_t Number, std::int32_t Resolution, std::uint8_t BarBit)
+{
+    const ImageView view(Pixels->Bytes.get(), Pixels->Width, Pixels->Height, Pixels->Stride, Pixels->Format, BarBit);
+    return Page(view, Number, Resolution, std::move(Pixels));
+}
+
+std::int32_t DpiOf(double PerInch)
+{
+    if (!(PerInch >= 1) || PerInch > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<std::int32_t>(std::nearbyint(PerInch));
+}
+
+std::int32_t DpiFromPerMetre(double PerMetre) { return DpiOf(PerMetre * 0.0254); }
+
+std::int32_t DpiFromPerCentimetre(double PerCentimetre) { return DpiOf(PerCentimetre * 2.54); }
+
+} // namespace quintrel::pictures

@@ -1,0 +1,154 @@
+#include "BmpDecoder.h"
+#include "FileBytes.h"
+#include "JpegDecoder.h"
+#include "PageSource.h"
+#include "PdfDecoder.h"
+#include "PngDecoder.h"
+#include "PnmDecoder.h"
+#include "TiffDecoder.h"
+
+#include "quintrel/Error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace quintrel {
+namespace {
+
+using pictures::HeldBytes;
+
+bool StartsWith(std::span<const std::uint8_t> Head, std::string_view Signature)
+{
+    return Head.size() >= Signature.size() &&
+           std::equal(Signature.begin(), Signature.end(), Head.begin(),
+                      [](char S, std::uint8_t H) { return static_cast<std::uint8_t>(S) == H; });
+}
+
+// PDF readers take a header that follows up to 1 KiB of something else.
+bool HoldsPdfHeader(std::span<const std::uint8_t> Head)
+{
+    constexpr std::string_view Header = "%PDF-";
+    const auto head = Head.first(std::min<std::size_t>(Head.size(), 1024));
+    return std::search(head.begin(), head.end(), Header.begin(), Header.end()) != head.end();
+}
+
+// BMP, PNG, JPEG and PNM files: one page, decoded from the whole file in memory.
+class SinglePage final : public PageSource {
+public:
+    SinglePage(PictureFormat Format, std::shared_ptr<const HeldBytes> File, const PictureOptions& Options)
+        : format_(Format), file_(std::move(File)), options_(Options)
+    {
+    }
+
+    std::int32_t PageCount() const override { return 1; }
+
+    Page DecodePage(std::int32_t) override
+    {
+        switch (format_) {
+        case PictureFormat::Bmp: return pictures::DecodeBmp(file_, options_);
+        case PictureFormat::Pnm: return pictures::DecodePnm(file_, options_);
+        case PictureFormat::Png: return pictures::DecodePng(file_->Bytes, options_);
+        case PictureFormat::Jpeg: return pictures::DecodeJpeg(file_->Bytes, options_);
+        case PictureFormat::Tiff:
+        case PictureFormat::Pdf: break;
+        }
+        throw Error("a picture of several pages was taken for one of one page");
+    }
+
+private:
+    PictureFormat format_;
+    std::shared_ptr<const HeldBytes> file_;
+    PictureOptions options_;
+};
+
+PictureFormat RequireFormat(std::span<const std::uint8_t> Head)
+{
+    const std::optional<PictureFormat> format = PictureFormatOf(Head);
+    if (!format) throw Error("it is not a picture in a format that can be read (BMP, TIFF, PNG, JPEG, PBM, PGM, PPM or PDF)");
+    return *format;
+}
+
+void RequireOptions(const PictureOptions& Options)
+{
+    if (Options.PdfDpi < PdfDpiRange.Minimum || Options.PdfDpi > PdfDpiRange.Maximum)
+        throw Error("the PDF resolution of " + std::to_string(Options.PdfDpi) + " dpi is not between " +
+                    std::to_string(PdfDpiRange.Minimum) + " and " + std::to_string(PdfDpiRange.Maximum));
+}
+
+} // namespace
+
+std::string_view PictureFormatName(PictureFormat Format)
+{
+    switch (Format) {
+    case PictureFormat::Bmp: return "BMP";
+    case PictureFormat::Tiff: return "TIFF";
+    case PictureFormat::Png: return "PNG";
+    case PictureFormat::Jpeg: return "JPEG";
+    case PictureFormat::Pnm: return "PNM";
+    case PictureFormat::Pdf: return "PDF";
+    }
+    return "";
+}
+
+std::optional<PictureFormat> PictureFormatOf(std::span<const std::uint8_t> Head)
+{
+    using namespace std::string_view_literals;
+    if (StartsWith(Head, "BM")) return PictureFormat::Bmp;
+    if (StartsWith(Head, "II*\0"sv) || StartsWith(Head, "MM\0*"sv) || StartsWith(Head, "II+\0"sv) ||
+        StartsWith(Head, "MM\0+"sv))
+        return PictureFormat::Tiff;
+    if (StartsWith(Head, "\x89PNG\r\n\x1A\n")) return PictureFormat::Png;
+    if (StartsWith(Head, "\xFF\xD8\xFF")) return PictureFormat::Jpeg;
+    if (Head.size() >= 3 && Head[0] == 'P' && Head[1] >= '1' && Head[1] <= '6' && std::isspace(Head[2]))
+        return PictureFormat::Pnm;
+    if (HoldsPdfHeader(Head)) return PictureFormat::Pdf;
+    return std::nullopt;
+}
+
+Page::Page(ImageView View, std::int32_t Number, std::int32_t Resolution, std::shared_ptr<const void> Pixels)
+    : pixels_(std::move(Pixels)), view_(View), number_(Number), resolution_(Resolution)
+{
+}
+
+PictureFile::PictureFile(PictureFormat Format, std::unique_ptr<PageSource> Source)
+    : format_(Format), source_(std::move(Source))
+{
+}
+
+PictureFile::PictureFile(PictureFile&&) noexcept = default;
+PictureFile& PictureFile::operator=(PictureFile&&) noexcept = default;
+PictureFile::~PictureFile() = default;
+
+PictureFile PictureFile::Open(const std::filesystem::path& Path, const PictureOptions& Options)
+{
+    RequireOptions(Options);
+    const PictureFormat format = RequireFormat(pictures::ReadHead(Path));
+    // Files of many pages are read a page at a time, never held whole.
+    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(Path, Options));
+    if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(Path, Options));
+    return PictureFile(format, std::make_unique<SinglePage>(format, pictures::ReadWhole(Path, Options), Options));
+}
+
+PictureFile PictureFile::FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options)
+{
+    RequireOptions(Options);
+    const PictureFormat format = RequireFormat(Bytes);
+    auto held = std::make_shared<HeldBytes>();
+    held->Reservation = ReserveMemory(Options.Budget, Bytes.size());
+    held->Bytes = std::move(Bytes);
+    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(std::move(held), Options));
+    if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(std::move(held), Options));
+    return PictureFile(format, std::make_unique<SinglePage>(format, std::move(held), Options));
+}
+
+std::int32_t PictureFile::PageCount() const { return source_->PageCount(); }
+
+Page PictureFile::DecodePage(std::int32_t Index) const
+{
+    if (Index < 0 || Index >= PageCount())
+        throw Error("there is no page " + std::to_string(Index + 1) + "; the file has " + std::to_string(PageCount()));
+    return source_->DecodePage(Index);
+}
+
+} // namespace quintrel

@@ -1,0 +1,43 @@
+#pragma once
+
+// The narrow interface between the pictures library and its PDF module, a shared
+// object opened only when a PDF is met, so that nothing else pays for loading poppler.
+// Plain C, so that the two sides need no common C++ library build.
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QUINTREL_PDF_MODULE_VERSION 1
+#define QUINTREL_PDF_MODULE_ENTRY "quintrel_pdf_module"
+
+typedef struct QuintrelPdfDocument QuintrelPdfDocument;
+typedef struct QuintrelPdfImage QuintrelPdfImage;
+
+// Functions that can fail return 0 or null and write a one-line reason into Message,
+// MessageSize bytes at most, the terminating zero included.
+typedef struct QuintrelPdfModule {
+    int Version;
+    QuintrelPdfDocument* (*OpenFile)(const char* Path, char* Message, size_t MessageSize);
+    // The bytes stay in place until the document is closed.
+    QuintrelPdfDocument* (*OpenBytes)(const uint8_t* Data, size_t Size, char* Message, size_t MessageSize);
+    void (*Close)(QuintrelPdfDocument* Document);
+    int32_t (*PageCount)(const QuintrelPdfDocument* Document);
+    // The size of page Index (from 0) rendered at Dpi, at most; nothing is rendered.
+    int (*PageSize)(const QuintrelPdfDocument* Document, int32_t Index, double Dpi, int64_t* Width, int64_t* Height,
+                    char* Message, size_t MessageSize);
+    // The page rendered in 8-bit grey, 0 black.
+    QuintrelPdfImage* (*Render)(const QuintrelPdfDocument* Document, int32_t Index, double Dpi, char* Message,
+                                size_t MessageSize);
+    void (*ImageLayout)(const QuintrelPdfImage* Image, const uint8_t** Data, int32_t* Width, int32_t* Height,
+                        ptrdiff_t* Stride);
+    void (*FreeImage)(QuintrelPdfImage* Image);
+} QuintrelPdfModule;
+
+typedef const QuintrelPdfModule* (*QuintrelPdfModuleEntry)(void);
+
+#ifdef __cplusplus
+}
+#endif

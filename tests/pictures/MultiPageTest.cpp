@@ -1,0 +1,190 @@
+// Files of several pages: page numbers, pages that fail alone, and pages decoded one at
+// a time without the file held whole.
+#include "PictureTools.h"
+#include "SymbolFiles.h"
+
+#include "quintrel/Error.h"
+#include "quintrel/Pictures.h"
+#include "tests/support/MonoPage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quintrel::testing {
+namespace {
+
+constexpr std::uint16_t StripOffsets = 273;
+constexpr std::uint16_t StripByteCounts = 279;
+
+BarMask MaskOf(const MonoPage& Page)
+{
+    BarMask mask{Page.Width(), Page.Height(), {}};
+    for (std::int32_t y = 0; y < Page.Height(); ++y)
+        for (std::int32_t x = 0; x < Page.Width(); ++x) mask.Bars.push_back(Page.Black(x, y) ? 1 : 0);
+    return mask;
+}
+
+// Three pages: Code 39, a white page, Interleaved 2 of 5, in one file.
+class ThreePages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        symbols_ = new SymbolFiles;
+        code39_ = new BarMask(MaskOf(DrawWithZint("CODE39", "AB12", {"--height=20", "--scale=2"})));
+        i2of5_ = new BarMask(MaskOf(DrawWithZint("C25INTER", "12345678", {"--height=20", "--scale=2"})));
+        const std::vector<std::string> g4 = {Convert, "%in", "-monochrome", "-compress", "Group4", "%out"};
+        std::vector<std::string> tiffcp = {"tiffcp"};
+        for (const std::string& page : {symbols_->Code39(), symbols_->Blank(), symbols_->I2of5()})
+            tiffcp.push_back(symbols_->Make(page, std::to_string(tiffcp.size()) + ".tif", {g4}));
+        tiffcp.push_back(symbols_->Dir() / "pages.tif");
+        RunTool(tiffcp);
+        tiff_ = new std::string(tiffcp.back());
+        pdf_ = new std::string(symbols_->Dir() / "pages.pdf");
+        RunTool({"img2pdf", "-o", *pdf_, symbols_->Code39(), symbols_->Blank(), symbols_->I2of5()});
+    }
+    static void TearDownTestSuite()
+    {
+        delete symbols_;
+        delete code39_;
+        delete i2of5_;
+        delete tiff_;
+        delete pdf_;
+    }
+
+    // Page 1 and 3 hold their symbols, page 2 nothing.
+    static void ExpectThePages(const PictureFile& File, bool EdgesMayMove)
+    {
+        ASSERT_EQ(File.PageCount(), 3);
+        for (std::int32_t index = 0; index < 3; ++index) {
+            const Page page = File.DecodePage(index);
+            EXPECT_EQ(page.Number(), index + 1);
+            EXPECT_EQ(page.Resolution(), 300);
+            const BarMask bars = BarsOf(page.View());
+            if (index == 1) {
+                EXPECT_EQ(bars.BarCount(), 0u);
+                continue;
+            }
+            const BarMask& symbol = index == 0 ? *code39_ : *i2of5_;
+            EXPECT_EQ(EdgesMayMove ? bars.DifferencesAwayFromEdges(symbol) : bars.Differences(symbol), 0u)
+                << "page " << index + 1;
+        }
+    }
+
+    static SymbolFiles* symbols_;
+    static BarMask* code39_;
+    static BarMask* i2of5_;
+    static std::string* tiff_;
+    static std::string* pdf_;
+};
+
+SymbolFiles* ThreePages::symbols_ = nullptr;
+BarMask* ThreePages::code39_ = nullptr;
+BarMask* ThreePages::i2of5_ = nullptr;
+std::string* ThreePages::tiff_ = nullptr;
+std::string* ThreePages::pdf_ = nullptr;
+
+TEST_F(ThreePages, G4TiffPagesDecodeWithTheirNumbers)
+{
+    ExpectThePages(PictureFile::Open(*tiff_), false);
+    ExpectThePages(PictureFile::FromBytes(ReadFileBytes(*tiff_)), false);
+    // Out of order too: each page is found again.
+    const PictureFile file = PictureFile::Open(*tiff_);
+    EXPECT_EQ(BarsOf(file.DecodePage(2).View()).Differences(*i2of5_), 0u);
+    EXPECT_EQ(BarsOf(file.DecodePage(0).View()).Differences(*code39_), 0u);
+    EXPECT_THROW(file.DecodePage(3), Error);
+}
+
+TEST_F(ThreePages, PdfPagesRenderAtTheChosenResolution)
+{
+    ExpectThePages(PictureFile::Open(*pdf_), true);
+    ExpectThePages(PictureFile::FromBytes(ReadFileBytes(*pdf_)), true);
+    PictureOptions half;
+    half.PdfDpi = 150;
+    const Page page = PictureFile::Open(*pdf_, half).DecodePage(0);
+    EXPECT_EQ(page.Resolution(), 150);
+    EXPECT_NEAR(page.View().Width(), code39_->Width / 2, 1);
+    EXPECT_NEAR(page.View().Height(), code39_->Height / 2, 1);
+}
+
+struct Damage {
+    std::string Name;
+    std::function<void(std::vector<std::uint8_t>&)> Apply;  // to the second page
+};
+
+void PrintTo(const Damage& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::vector<Damage> Damages = {
+    // The strip claims more bytes than the file has after it.
+    {"CutShort",
+     [](std::vector<std::uint8_t>& Tiff) {
+         SetTiffField(Tiff, 1, StripByteCounts,
+                      static_cast<std::uint32_t>(Tiff.size() - TiffField(Tiff, 1, StripOffsets) + 4096));
+     }},
+    {"StripPastTheEnd",
+     [](std::vector<std::uint8_t>& Tiff) {
+         SetTiffField(Tiff, 1, StripOffsets, static_cast<std::uint32_t>(Tiff.size() + 100));
+     }},
+    // Bytes that are no G4 code: the decoder stops at the first.
+    {"GarbledData",
+     [](std::vector<std::uint8_t>& Tiff) {
+         const std::size_t at = TiffField(Tiff, 1, StripOffsets), count = TiffField(Tiff, 1, StripByteCounts);
+         for (std::size_t i = 0; i < count; ++i) Tiff[at + i] = 0x00;
+     }},
+};
+
+class DamagedSecondPage : public ThreePages, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSecondPage, FailsAloneWithoutAWordOnStderr)
+{
+    std::vector<std::uint8_t> bytes = ReadFileBytes(*tiff_);
+    GetParam().Apply(bytes);
+    const std::string path = symbols_->Dir() / (GetParam().Name + ".tif");
+    WriteBytes(path, bytes);
+    for (const bool fromBytes : {false, true}) {
+        ::testing::internal::CaptureStderr();
+        const PictureFile file = fromBytes ? PictureFile::FromBytes(bytes) : PictureFile::Open(path);
+        ASSERT_EQ(file.PageCount(), 3);
+        EXPECT_EQ(BarsOf(file.DecodePage(0).View()).Differences(*code39_), 0u);
+        try {
+            static_cast<void>(file.DecodePage(1));
+            ADD_FAILURE() << "the damaged page decoded";
+        } catch (const Error& failure) {
+            const std::string message = failure.what();
+            EXPECT_NE(message.find("the TIFF page cannot be decoded"), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+        EXPECT_EQ(BarsOf(file.DecodePage(2).View()).Differences(*i2of5_), 0u);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedSecondPage, ::testing::ValuesIn(Damages),
+                         [](const ::testing::TestParamInfo<Damage>& Info) { return Info.param.Name; });
+
+// A long scan is decoded page by page: the budget never holds more than a page, and
+// nothing of the file itself, which is read as needed.
+TEST_F(ThreePages, AThousandPagesAreHeldOnePageAtATime)
+{
+    std::vector<std::string> tiffcp = {"tiffcp"};
+    for (int page = 0; page < 1000; ++page) tiffcp.push_back(symbols_->Dir() / "1.tif");
+    tiffcp.push_back(symbols_->Dir() / "thousand.tif");
+    RunTool(tiffcp);
+    CountingBudget budget;
+    PictureOptions options;
+    options.Budget = &budget;
+    const PictureFile file = PictureFile::Open(tiffcp.back(), options);
+    ASSERT_EQ(file.PageCount(), 1000);
+    const std::uint64_t pageBytes = static_cast<std::uint64_t>((code39_->Width + 7) / 8) * code39_->Height;
+    for (std::int32_t index = 0; index < file.PageCount(); ++index) {
+        const Page page = file.DecodePage(index);
+        ASSERT_EQ(page.Number(), index + 1);
+        EXPECT_EQ(budget.Held(), pageBytes);
+    }
+    EXPECT_EQ(budget.Peak(), pageBytes);
+    EXPECT_EQ(budget.Held(), 0u);
+    EXPECT_EQ(budget.Reservations(), 1000u);
+}
+
+} // namespace
+} // namespace quintrel::testing
