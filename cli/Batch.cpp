@@ -20,36 +20,45 @@ namespace {
 // What one file puts on the two output streams.
 struct FileOutcome {
     std::string Output;
-    std::string ErrorLine;  // empty when the file went well
+    std::string ErrorLines;  // one line per failed page; empty when the file went well
     std::size_t CodeCount = 0;
 };
 
-FileOutcome MakeOutcome(const FileRead& Read, OutputForm Form, bool WithPathLine)
+FileOutcome MakeOutcome(const std::vector<PageRead>& Pages, const CliOptions& Options, bool WithHeadings)
 {
+    const JsonForm form{Options.TypeName, !Options.Reader.IsWindowRead()};
     FileOutcome outcome;
-    outcome.CodeCount = Read.Codes.size();
-    if (Read.Error) outcome.ErrorLine = Read.Path + ": " + *Read.Error + "\n";
-    if (Form == OutputForm::Json)
-        outcome.Output = JsonLine(Read);
-    else if (Read.Reported())
-        outcome.Output = (WithPathLine ? Read.Path + "\n" : std::string()) + ReportText(Read);
+    for (const PageRead& page : Pages) {
+        outcome.CodeCount += page.Codes.size();
+        if (page.Error) outcome.ErrorLines += PageHeading(page) + ": " + *page.Error + "\n";
+        if (Options.Output == OutputForm::Json)
+            outcome.Output += JsonLine(page, form);
+        else if (page.Reported())
+            outcome.Output += (WithHeadings || page.Pages > 1 ? PageHeading(page) + "\n" : std::string()) + ReportText(page);
+    }
     return outcome;
 }
 
-FileRead ReadInput(const PictureInput& Input, const ScanSettings& Settings, const std::string& AnnotationPath)
+std::vector<PageRead> ReadInput(const PictureInput& Input, const ReaderOptions& Options, const std::string& AnnotationStem)
 {
-    if (!Input.Error) return ReadPictureFile(Input.Path, Settings, AnnotationPath);
-    FileRead unread;
+    if (!Input.Error) return ReadPictureFile(Input.Path, Options, AnnotationStem);
+    PageRead unread;
     unread.Path = Input.Path;
-    unread.Symbology = Settings.Symbology;
     unread.Error = Input.Error;
-    return unread;
+    return {unread};
 }
 
 std::vector<std::string> PathsOf(const std::vector<PictureInput>& Inputs)
 {
     std::vector<std::string> paths;
     for (const PictureInput& input : Inputs) paths.push_back(input.Path);
+    return paths;
+}
+
+std::vector<std::string> PathsGiven(const std::vector<InputSource>& Sources)
+{
+    std::vector<std::string> paths;
+    for (const InputSource& source : Sources) paths.push_back(source.Name);
     return paths;
 }
 
@@ -65,30 +74,29 @@ int ExitStatusFor(std::size_t FailedFiles, std::size_t CodesFound)
     return CodesFound > 0 ? esCodesFound : esNoCodeFound;
 }
 
-void Write(std::FILE* Stream, const std::string& Text)
+void WriteError(const std::string& Text)
 {
-    std::fwrite(Text.data(), 1, Text.size(), Stream);
-    std::fflush(Stream);
+    std::fwrite(Text.data(), 1, Text.size(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
 
-int RunBatch(const CliOptions& Options)
+int RunBatch(const CliOptions& Options, OutputStream& Output)
 {
-    const std::vector<PictureInput> inputs = CollectPictures(Options.Paths);
-    std::vector<std::string> annotationPaths(inputs.size());
+    const std::vector<PictureInput> inputs = CollectPictures(PathsGiven(Options.Inputs));
+    std::vector<std::string> annotationStems(inputs.size());
     if (!Options.AnnotateDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(Options.AnnotateDir, error);
         if (error) {
-            Write(stderr, "quintrel-read: --annotate: cannot create " + Options.AnnotateDir + ": " + error.message() +
-                              "\n");
+            WriteError("quintrel-read: --annotate: cannot create " + Options.AnnotateDir + ": " + error.message() + "\n");
             return esUsageError;
         }
-        annotationPaths = AnnotationPaths(PathsOf(inputs), Options.AnnotateDir);
+        annotationStems = AnnotationStems(PathsOf(inputs), Options.AnnotateDir);
     }
 
-    const bool withPathLines = inputs.size() > 1;
+    const bool withHeadings = inputs.size() > 1;
     ProgressLine progress(stderr, !Options.Quiet && inputs.size() > 1 && ::isatty(STDERR_FILENO), inputs.size());
     std::size_t filesDone = 0;
     std::size_t codesFound = 0;
@@ -97,8 +105,7 @@ int RunBatch(const CliOptions& Options)
     RunInInputOrder<FileOutcome>(
         inputs.size(), JobCount(Options.Jobs),
         [&](std::size_t Index) {
-            return MakeOutcome(ReadInput(inputs[Index], Options.Settings, annotationPaths[Index]), Options.Output,
-                               withPathLines);
+            return MakeOutcome(ReadInput(inputs[Index], Options.Reader, annotationStems[Index]), Options, withHeadings);
         },
         [&](const FileOutcome& Outcome) {
             ++filesDone;
@@ -107,14 +114,23 @@ int RunBatch(const CliOptions& Options)
         },
         [&](FileOutcome&& Outcome) {
             progress.Clear();  // standard output may share the terminal
-            Write(stdout, Outcome.Output);
-            if (!Outcome.ErrorLine.empty()) {
+            if (!Output.Write(Outcome.Output)) return false;
+            if (!Outcome.ErrorLines.empty()) {
                 ++filesFailed;
-                Write(stderr, Outcome.ErrorLine);
+                WriteError(Outcome.ErrorLines);
             }
             progress.Update(filesDone, codesFound);
+            return true;
+        },
+        [&](std::size_t Started, std::size_t Wanted) {
+            WriteError("quintrel-read: could start only " + std::to_string(Started) + " of " + std::to_string(Wanted) +
+                       " reading threads; reading with " + std::to_string(std::max<std::size_t>(Started, 1)) + "\n");
         });
     progress.Finish();
+    if (Output.Failure()) {
+        WriteError("quintrel-read: cannot write the output: " + *Output.Failure() + "\n");
+        return esOutputFailed;
+    }
     return ExitStatusFor(filesFailed, codesFound);
 }
 

@@ -1,67 +1,61 @@
 #include "CliOptions.h"
 
-#include "../ui/SettingsModel.h"
+#include "quintrel/Barcode.h"
+#include "quintrel/Version.h"
 
 #include <array>
 #include <charconv>
 #include <optional>
 #include <utility>
 
-#ifndef QUINTREL_VERSION
-#define QUINTREL_VERSION "unknown"
-#endif
-
 namespace quintrel::cli {
 namespace {
 
 struct IntegerOption {
     std::string_view Name;
-    std::int32_t Min;
-    std::int32_t Max;
+    std::int64_t Min;
+    std::int64_t Max;
 };
 
-// One of the window's numeric fields, with the range and default the window gives it.
+// One of the window's numeric settings, with the range and default the window gives it.
 struct SettingOption {
     std::string_view Name;
-    const SpinRange& Range;
+    const SettingRange& Range;
     std::string_view Meaning;
-    std::int32_t ScanSettings::*Field;
+    std::int32_t ReaderOptions::*Field;
 
     IntegerOption Option() const { return {Name, Range.Minimum, Range.Maximum}; }
 };
 
 const std::array<SettingOption, 5> SettingOptions = {{
-    {"--head-size", HeadSizeRange, "Virtual Laser head size, half the band's height", &ScanSettings::HeadSize},
-    {"--step", MovingStepRange, "Virtual Laser moving step, rows between bands", &ScanSettings::MovingStep},
-    {"--max-codes", MaxCodesRange, "most codes read in one picture", &ScanSettings::MaxCodes},
-    {"--min-len", MinLenRange, "fewest characters of a code", &ScanSettings::MinLen},
-    {"--max-len", MaxLenRange, "most characters of a code", &ScanSettings::MaxLen},
+    {"--head-size", HeadSizeRange, "Virtual Laser head size, half the band's height", &ReaderOptions::HeadSize},
+    {"--step", MovingStepRange, "Virtual Laser moving step, rows between bands", &ReaderOptions::MovingStep},
+    {"--max-codes", MaxCodesRange, "most codes read in one picture", &ReaderOptions::MaxCodes},
+    {"--min-len", MinLenRange, "fewest characters of a code", &ReaderOptions::MinLen},
+    {"--max-len", MaxLenRange, "most characters of a code", &ReaderOptions::MaxLen},
 }};
 
-ScanSettings WindowDefaults()
-{
-    ScanSettings defaults;
-    for (const SettingOption& setting : SettingOptions) defaults.*setting.Field = setting.Range.Default;
-    return defaults;
-}
-
 constexpr IntegerOption JobsOption = {"--jobs", 1, 256};
+constexpr IntegerOption PdfDpiOption = {"--pdf-dpi", 50, 1200};
 
-constexpr std::array<std::string_view, 3> SymbologyNames = {"i2of5", "code39", "pharma"};
+constexpr std::array<BarcodeType, 5> TypeOrder = {BarcodeType::I2of5, BarcodeType::Code39, BarcodeType::Pharma,
+                                                  BarcodeType::Code39Ascii, BarcodeType::Pzn};
+constexpr std::string_view TypeChoices = "i2of5, code39, pharma (or code32), code39-ascii, pzn, a comma list or all";
+constexpr std::string_view RotateChoices = "0, 90, 180, 270, a comma list or all";
 
 std::string RangeText(const IntegerOption& Option)
 {
     return "a whole number from " + std::to_string(Option.Min) + " to " + std::to_string(Option.Max);
 }
 
-std::optional<std::int32_t> ParseInRange(std::string_view Text, const IntegerOption& Option)
+std::optional<std::int64_t> ParseInRange(std::string_view Text, const IntegerOption& Option)
 {
     std::int64_t value = 0;
     const char* end = Text.data() + Text.size();
     const auto [stop, error] = std::from_chars(Text.data(), end, value);
     if (Text.empty() || error != std::errc() || stop != end || value < Option.Min || value > Option.Max)
         return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return value;
 }
 
 std::string RefusedValue(const IntegerOption& Option, std::string_view Value)
@@ -69,11 +63,74 @@ std::string RefusedValue(const IntegerOption& Option, std::string_view Value)
     return std::string(Option.Name) + " takes " + RangeText(Option) + ", not '" + std::string(Value) + "'";
 }
 
-std::optional<std::int32_t> ParseSymbology(std::string_view Name)
+// The comma-separated items of a list value; an empty item makes the list wrong.
+std::optional<std::vector<std::string_view>> ListItems(std::string_view Text)
 {
-    for (std::size_t i = 0; i < SymbologyNames.size(); ++i)
-        if (SymbologyNames[i] == Name) return static_cast<std::int32_t>(i);
-    return std::nullopt;
+    std::vector<std::string_view> items;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = Text.find(',', start);
+        const std::string_view item = Text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (item.empty()) return std::nullopt;
+        items.push_back(item);
+        if (comma == std::string_view::npos) return items;
+        start = comma + 1;
+    }
+}
+
+std::optional<BarcodeTypes> ParseTypes(std::string_view Text)
+{
+    if (Text == "all") return BarcodeTypes::All();
+    const auto items = ListItems(Text);
+    if (!items) return std::nullopt;
+    BarcodeTypes types;
+    for (const std::string_view item : *items) {
+        const std::optional<BarcodeType> type = BarcodeTypeFromName(item);
+        if (!type) return std::nullopt;
+        types = types | *type;
+    }
+    return types;
+}
+
+// The JSON name of a set: "all" for i2of5, code39 and pharma, else its members in a fixed order.
+std::string TypeNameOf(BarcodeTypes Types)
+{
+    if (Types == BarcodeTypes::All()) return "all";
+    std::string name;
+    for (const BarcodeType type : TypeOrder)
+        if (Types.Contains(type)) name += (name.empty() ? "" : ",") + std::string(BarcodeTypeName(type));
+    return name;
+}
+
+std::optional<Orientations> ParseOrientations(std::string_view Text)
+{
+    if (Text == "all") return Orientations::All();
+    const auto items = ListItems(Text);
+    if (!items) return std::nullopt;
+    Orientations set;
+    for (const std::string_view item : *items) {
+        const std::optional<std::int64_t> degrees = ParseInRange(item, {"", 0, 270});
+        if (!degrees || Orientations::Of(static_cast<std::int32_t>(*degrees)).Empty()) return std::nullopt;
+        set = set | Orientations::Of(static_cast<std::int32_t>(*degrees));
+    }
+    return set;
+}
+
+// A size in bytes: a whole number with an optional K, M, G or T (powers of 1024).
+std::optional<std::uint64_t> ParseSize(std::string_view Text)
+{
+    std::uint64_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [stop, error] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || error != std::errc() || value == 0) return std::nullopt;
+    const std::string_view unit(stop, static_cast<std::size_t>(end - stop));
+    int shift = 0;
+    if (unit == "K" || unit == "k") shift = 10;
+    else if (unit == "M" || unit == "m") shift = 20;
+    else if (unit == "G" || unit == "g") shift = 30;
+    else if (unit == "T" || unit == "t") shift = 40;
+    else if (!unit.empty()) return std::nullopt;
+    if (value > (~std::uint64_t{0} >> shift)) return std::nullopt;
+    return value << shift;
 }
 
 // Walks the argument words, handing out option values given as "--name=value" or
@@ -111,10 +168,11 @@ public:
         return args_[index_++];
     }
 
-    void TakeRestAsPaths(std::vector<std::string>& Paths)
+    std::vector<std::string> TakeRest()
     {
-        Paths.insert(Paths.end(), args_.begin() + static_cast<std::ptrdiff_t>(index_), args_.end());
+        std::vector<std::string> rest(args_.begin() + static_cast<std::ptrdiff_t>(index_), args_.end());
         index_ = args_.size();
+        return rest;
     }
 
 private:
@@ -142,7 +200,7 @@ const SettingOption* FindSettingOption(std::string_view Name)
 bool IsFlag(std::string_view Name)
 {
     return Name == "--" || Name == "--json" || Name == "--quiet" || Name == "-q" || Name == "--help" || Name == "-h" ||
-           Name == "--version";
+           Name == "--version" || Name == "--strict" || Name == "--robust";
 }
 
 // Reads one integer option's value into Target; the error text when it is refused.
@@ -150,67 +208,106 @@ std::optional<std::string> TakeInteger(ArgumentCursor& Cursor, const IntegerOpti
 {
     const std::optional<std::string> value = Cursor.TakeValue();
     if (!value) return std::string(Option.Name) + " needs a value: " + RangeText(Option);
-    const std::optional<std::int32_t> number = ParseInRange(*value, Option);
+    const std::optional<std::int64_t> number = ParseInRange(*value, Option);
     if (!number) return RefusedValue(Option, *value);
-    Target = *number;
+    Target = static_cast<std::int32_t>(*number);
+    return std::nullopt;
+}
+
+// Reads the value of an option whose choices are named; the error text when it is refused.
+template <typename Parse>
+std::optional<std::string> TakeChoice(ArgumentCursor& Cursor, const std::string& Name, std::string_view Choices,
+                                      Parse&& Apply)
+{
+    const std::optional<std::string> value = Cursor.TakeValue();
+    if (!value) return Name + " needs a value: " + std::string(Choices);
+    if (!Apply(*value)) return Name + " takes " + std::string(Choices) + ", not '" + *value + "'";
+    return std::nullopt;
+}
+
+// Every option but help and version; the error text when its value is refused.
+std::optional<std::string> TakeOption(ArgumentCursor& Cursor, CliOptions& Options)
+{
+    const std::string& name = Cursor.Name();
+    if (name == "--json") {
+        Options.Output = OutputForm::Json;
+    } else if (name == "--quiet" || name == "-q") {
+        Options.Quiet = true;
+    } else if (name == "--strict") {
+        Options.Reader.Strict = true;
+    } else if (name == "--robust") {
+        Options.Reader.Robust = true;
+    } else if (name == "--type") {
+        return TakeChoice(Cursor, name, TypeChoices, [&](const std::string& Value) {
+            const std::optional<BarcodeTypes> types = ParseTypes(Value);
+            if (types) Options.Reader.Types = *types, Options.TypeName = TypeNameOf(*types);
+            return types.has_value();
+        });
+    } else if (name == "--rotate") {
+        return TakeChoice(Cursor, name, RotateChoices, [&](const std::string& Value) {
+            const std::optional<Orientations> set = ParseOrientations(Value);
+            if (set) Options.Reader.Rotate = *set;
+            return set.has_value();
+        });
+    } else if (name == "--binarize") {
+        return TakeChoice(Cursor, name, "global or adaptive", [&](const std::string& Value) {
+            if (Value != "global" && Value != "adaptive") return false;
+            Options.Reader.Binarize = Value == "global" ? Binarization::Global : Binarization::Adaptive;
+            return true;
+        });
+    } else if (name == "--memory") {
+        return TakeChoice(Cursor, name, "a size in bytes, with K, M, G or T", [&](const std::string& Value) {
+            Options.MemoryBytes = ParseSize(Value);
+            return Options.MemoryBytes.has_value();
+        });
+    } else if (name == "--annotate") {
+        const std::optional<std::string> value = Cursor.TakeValue();
+        if (!value || value->empty()) return "--annotate needs a directory";
+        Options.AnnotateDir = *value;
+    } else if (name == "--files-from" || name == "--files-from0") {
+        const std::optional<std::string> value = Cursor.TakeValue();
+        if (!value || value->empty()) return name + " needs a file ('-' for standard input)";
+        Options.Inputs.push_back({name == "--files-from" ? InputSource::Kind::ListByLine : InputSource::Kind::ListByNul,
+                                  *value});
+    } else if (name == "--jobs" || name == "-j") {
+        return TakeInteger(Cursor, {name, JobsOption.Min, JobsOption.Max}, Options.Jobs);
+    } else if (name == "--pdf-dpi") {
+        return TakeInteger(Cursor, PdfDpiOption, Options.PdfDpi);
+    } else if (const SettingOption* setting = FindSettingOption(name)) {
+        return TakeInteger(Cursor, setting->Option(), Options.Reader.*setting->Field);
+    } else {
+        return "unknown option '" + name + "'";
+    }
     return std::nullopt;
 }
 
 } // namespace
 
-std::string_view SymbologyName(std::int32_t Symbology)
-{
-    return Symbology >= 0 && Symbology < static_cast<std::int32_t>(SymbologyNames.size())
-               ? SymbologyNames[static_cast<std::size_t>(Symbology)]
-               : std::string_view("unknown");
-}
-
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& Args)
 {
     ParsedCommandLine parsed;
     CliOptions& options = parsed.Options;
-    options.Settings = WindowDefaults();
     ArgumentCursor cursor(Args);
     while (!cursor.AtEnd()) {
         cursor.Advance();
         const std::string& name = cursor.Name();
         if (name.size() < 2 || name[0] != '-') {
-            options.Paths.push_back(name);
+            options.Inputs.push_back({InputSource::Kind::Path, name});
         } else if (IsFlag(name) && cursor.HasAttachedValue()) {
             return Refuse(name + " takes no value");
         } else if (name == "--") {
-            cursor.TakeRestAsPaths(options.Paths);
+            for (std::string& path : cursor.TakeRest()) options.Inputs.push_back({InputSource::Kind::Path, std::move(path)});
         } else if (name == "--help" || name == "-h") {
             parsed.Action = CommandAction::ShowHelp;
             return parsed;
         } else if (name == "--version") {
             parsed.Action = CommandAction::ShowVersion;
             return parsed;
-        } else if (name == "--json") {
-            options.Output = OutputForm::Json;
-        } else if (name == "--quiet" || name == "-q") {
-            options.Quiet = true;
-        } else if (name == "--type") {
-            const std::optional<std::string> value = cursor.TakeValue();
-            if (!value) return Refuse("--type needs a value: i2of5, code39 or pharma");
-            const std::optional<std::int32_t> symbology = ParseSymbology(*value);
-            if (!symbology) return Refuse("--type takes i2of5, code39 or pharma, not '" + *value + "'");
-            options.Settings.Symbology = *symbology;
-        } else if (name == "--annotate") {
-            const std::optional<std::string> value = cursor.TakeValue();
-            if (!value || value->empty()) return Refuse("--annotate needs a directory");
-            options.AnnotateDir = *value;
-        } else if (name == "--jobs" || name == "-j") {
-            const IntegerOption asTyped = {name, JobsOption.Min, JobsOption.Max};
-            if (auto error = TakeInteger(cursor, asTyped, options.Jobs)) return Refuse(*error);
-        } else if (const SettingOption* setting = FindSettingOption(name)) {
-            if (auto error = TakeInteger(cursor, setting->Option(), options.Settings.*setting->Field))
-                return Refuse(*error);
-        } else {
-            return Refuse("unknown option '" + name + "'");
+        } else if (std::optional<std::string> error = TakeOption(cursor, options)) {
+            return Refuse(std::move(*error));
         }
     }
-    if (options.Paths.empty()) return Refuse("no picture or directory given");
+    if (options.Inputs.empty()) return Refuse("no picture or directory given");
     return parsed;
 }
 
@@ -223,48 +320,90 @@ std::string HelpText()
                         ", default " + std::to_string(setting.Range.Default) + "\n";
     return "Usage: quintrel-read [OPTIONS] PATH...\n"
            "\n"
-           "Reads the one-dimensional barcodes of 1-bit BMP pictures exactly as the Quintrel\n"
-           "window does, and writes what it finds on standard output.\n"
+           "Reads the one-dimensional barcodes of scanned pictures and writes what it finds on\n"
+           "standard output. With its default settings it reads exactly as the Quintrel\n"
+           "window does.\n"
            "\n"
-           "Each PATH is a picture file or a directory. A directory is searched, its\n"
-           "sub-directories included, for files whose name ends in .bmp in any letter case,\n"
-           "in order of name (byte order); a directory met twice through symbolic links is\n"
-           "searched once. A picture is read only when it holds one bit per pixel.\n"
+           "Each PATH is a picture file, a directory, or - for one picture on standard input.\n"
+           "A directory is searched, its sub-directories included, for files whose name ends\n"
+           "in .bmp, .tif, .tiff, .png, .jpg, .jpeg, .pbm, .pgm or .pdf in any letter case, in\n"
+           "order of name (byte order); a directory met twice through symbolic links is\n"
+           "searched once. A file is read by what its content is, whatever its name: BMP,\n"
+           "TIFF (every page), PNG, JPEG, PBM, PGM or PDF (every page).\n"
+           "  --files-from FILE\n"
+           "      also reads the paths listed in FILE, one per line (- for standard input)\n"
+           "  --files-from0 FILE\n"
+           "      the same with paths ended by NUL bytes, as find -print0 writes them\n"
            "\n"
            "Settings, as in the window:\n"
            "  --type TYPE\n"
-           "      i2of5 (Interleaved 2 of 5), code39 (Code 39) or pharma (PharmaCode);\n"
-           "      default i2of5\n" +
+           "      i2of5 (Interleaved 2 of 5), code39 (Code 39) or pharma (PharmaCode, also\n"
+           "      called code32); default i2of5. Also: code39-ascii (Code 39 Full ASCII),\n"
+           "      pzn (German pharmacy number), a comma list such as i2of5,code39, or all\n"
+           "      (i2of5, code39 and pharma). Each Code 39 symbol of a list gets the first of\n"
+           "      pharma, pzn, code39-ascii and code39 that fits it and was asked for.\n" +
            settingLines +
+           "\n"
+           "Beyond the window:\n"
+           "  --rotate LIST\n"
+           "      also reads codes turned by these clockwise angles: 0, 90, 180, 270, a comma\n"
+           "      list or all; default 0\n"
+           "  --strict\n"
+           "      clean results for the window's read as well: every read that is not\n"
+           "      exactly the window's has them. A code must end at its quiet zone (so a code\n"
+           "      longer than --max-len is not reported at all, rather than cut), one printed\n"
+           "      code gives one result, and code-free print gives none.\n"
+           "  --robust\n"
+           "      the read for degraded scans (ink spread, erosion, skew, noise), with clean\n"
+           "      results; it chooses its own bands, so --head-size and --step do not apply\n"
+           "  --binarize global|adaptive\n"
+           "      how grey and colour pictures become black and white: one threshold for the\n"
+           "      page (default), or one that follows uneven lighting\n"
+           "  --pdf-dpi N\n"
+           "      the resolution PDF pages are rendered at, " + RangeText(PdfDpiOption) + ";\n"
+           "      default 300\n"
            "\n"
            "Output:\n"
            "  (no option)\n"
-           "      for each file: its path on a line of its own when there are several files,\n"
-           "      then the lines of the window's results box, or the \"No code found !\"\n"
-           "      advice when the file holds no code. The elapsed time has a '.' decimal\n"
-           "      point.\n"
+           "      for each file: its path on a line of its own when there are several files\n"
+           "      (\"PATH, page P of N\" for a page of a file of several pages), then the lines\n"
+           "      of the window's results box, or the \"No code found !\" advice when the file\n"
+           "      holds no code. The elapsed time has a '.' decimal point. Control characters\n"
+           "      in a path are written escaped, as ls quotes them.\n"
            "  --json\n"
-           "      one JSON object per file, one per line:\n"
+           "      one JSON object per file (per page for a file of several pages), one per line:\n"
            "        {\"file\": PATH, \"width\": W, \"height\": H, \"type\": TYPE, \"elapsed_ms\": MS,\n"
            "         \"codes\": [{\"data\": TEXT, \"area\": [LEFT, TOP, RIGHT, BOTTOM],\n"
-           "                    \"check_valid\": true|false, \"band\": [FIRST_ROW, LAST_ROW]}],\n"
+           "                    \"check_valid\": true|false, \"band\": [FIRST, LAST]}],\n"
            "         \"error\": null or the message}\n"
-           "      RIGHT and BOTTOM are exclusive; \"band\" holds the rows of the scan band\n"
-           "      that read the code. Width and height are null when the picture could not\n"
-           "      be loaded, elapsed_ms when the read did not end. Code data are texts of\n"
-           "      8-bit characters: each byte 0-255 becomes the character of the same\n"
-           "      number (Latin-1), so every byte survives. File names are written as they\n"
-           "      are when they are UTF-8, and otherwise byte by byte, the same Latin-1 way.\n"
+           "      A page of a file of several pages also has \"page\" and \"pages\". In every read\n"
+           "      that is not exactly the window's (another --type, --rotate, --strict or\n"
+           "      --robust), each code also has \"type\" (i2of5, code39, pharma, code39-ascii or\n"
+           "      pzn), \"orientation\" (the clockwise turn 0, 90, 180 or 270 that made it\n"
+           "      upright) and \"code32\" (\"A\" and nine digits for pharma, else null).\n"
+           "      RIGHT and BOTTOM are exclusive; \"band\" holds the first and last row of the\n"
+           "      scan band that read the code (columns of the picture at 90 and 270). Width\n"
+           "      and height are null when the picture could not be loaded, elapsed_ms when\n"
+           "      the read did not end. Code data are texts of 8-bit characters: each byte\n"
+           "      0-255 becomes the character of the same number (Latin-1), so every byte\n"
+           "      survives. File names and messages are written as they are when they are\n"
+           "      UTF-8, and otherwise byte by byte, the same Latin-1 way.\n"
            "  --annotate DIR\n"
            "      also writes each picture read as DIR/NAME.png with the marks the window\n"
            "      draws (the band rows red, each code framed in blue with its text). NAME is\n"
-           "      the file name without its extension; when two files share one, the later\n"
-           "      ones get NAME-2, NAME-3, ... in input order. DIR is made when missing.\n"
+           "      the file name without its extension (-pP for page P of several); when two\n"
+           "      files share one, the later ones get NAME-2, NAME-3, ... in input order. DIR\n"
+           "      is made when missing.\n"
            "\n"
            "Running:\n"
            "  -j N, --jobs N\n"
            "      reads N files at once, " + RangeText(JobsOption) + ";\n"
            "      default: the number of cores. The output keeps the order of the input.\n"
+           "  --memory SIZE\n"
+           "      the memory the pictures being read may take at once (for example 512M or\n"
+           "      2G); a read waits for room, so that results never depend on -j. Default: a\n"
+           "      share of the smallest of the available memory, the cgroup's limit and the\n"
+           "      process's address-space and data limits.\n"
            "  -q, --quiet\n"
            "      no progress line. Progress (files done / total, codes found, files per\n"
            "      second) goes to standard error when it is a terminal and there are several\n"
@@ -272,21 +411,25 @@ std::string HelpText()
            "  -h, --help      this text\n"
            "  --version       the version\n"
            "\n"
-           "Errors: a file that cannot be opened, is not a picture, is not 1-bit, or whose\n"
-           "read fails gets one line \"PATH: message\" on standard error, and its \"error\" in\n"
-           "JSON; every other file is still read and reported.\n"
+           "Errors: a file or page that cannot be opened or read gets one line \"PATH: message\"\n"
+           "on standard error, and its \"error\" in JSON; every other file is still read and\n"
+           "reported. When the output itself cannot be written, the run says so once and stops.\n"
            "\n"
            "Exit status:\n"
            "  0  every file was read and at least one code was found\n"
            "  1  some file could not be read, or its annotated picture could not be written\n"
            "  2  the command line was refused, or the --annotate directory could not be\n"
            "     made; no file was read\n"
+           "  3  the output could not be written (a full disk, a closed stream); the run\n"
+           "     stopped there\n"
            "  4  every file was read and no code was found at all\n"
            "\n"
            "Examples:\n"
            "  quintrel-read --type i2of5 invoice.bmp\n"
            "  quintrel-read --type code39 --head-size 5 --step 16 scans/\n"
-           "  quintrel-read --type pharma --json boxes/ | jq -r '.codes[].data'\n";
+           "  quintrel-read --type pharma --json boxes/ | jq -r '.codes[].data'\n"
+           "  quintrel-read --json --type all --rotate all scans/\n"
+           "  find /archive -name '*.tif' -print0 | quintrel-read --files-from0 - --json\n";
 }
 
 std::string VersionText() { return std::string("quintrel-read ") + QUINTREL_VERSION + "\n"; }

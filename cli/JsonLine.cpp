@@ -1,30 +1,12 @@
 #include "JsonLine.h"
 
-#include "CliOptions.h"
+#include "engine/ReportText.h"
+#include "quintrel/Barcode.h"
 
 #include <cstdint>
 
 namespace quintrel::cli {
 namespace {
-
-void AppendUtf8(std::string& Out, std::uint32_t CodePoint)
-{
-    if (CodePoint < 0x80) {
-        Out += static_cast<char>(CodePoint);
-    } else if (CodePoint < 0x800) {
-        Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else if (CodePoint < 0x10000) {
-        Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    }
-}
 
 // An ASCII character as JSON needs it inside a string: quote, backslash and control characters escaped.
 void AppendAscii(std::string& Out, unsigned char Character)
@@ -67,16 +49,26 @@ void AppendNumberOrNull(std::string& Out, const auto& Value)
     Out += Value ? std::to_string(*Value) : "null";
 }
 
-void AppendCode(std::string& Out, const ReadCode& Read)
+void AppendCode(std::string& Out, const Barcode& Code, bool Details)
 {
-    const TRect& area = Read.Code.Area;
+    const Rect& area = Code.Area;
     Out += "{\"data\":";
-    AppendLatin1JsonString(Out, Read.Code.Data);
+    AppendLatin1JsonString(Out, Code.Text);
     Out += ",\"area\":[" + std::to_string(area.Left) + "," + std::to_string(area.Top) + "," +
            std::to_string(area.Right) + "," + std::to_string(area.Bottom) + "]";
     Out += ",\"check_valid\":";
-    Out += Read.Code.CheckValid ? "true" : "false";
-    Out += ",\"band\":[" + std::to_string(Read.Band.FirstRow) + "," + std::to_string(Read.Band.LastRow) + "]}";
+    Out += Code.CheckValid ? "true" : "false";
+    Out += ",\"band\":[" + std::to_string(Code.BandFirst) + "," + std::to_string(Code.BandLast) + "]";
+    if (Details) {
+        Out += ",\"type\":\"" + std::string(BarcodeTypeName(Code.Type)) + "\"";
+        Out += ",\"orientation\":" + std::to_string(Code.Orientation);
+        Out += ",\"code32\":";
+        if (Code.Code32.empty())
+            Out += "null";
+        else
+            AppendLatin1JsonString(Out, Code.Code32);
+    }
+    Out += '}';
 }
 
 } // namespace
@@ -123,7 +115,7 @@ void AppendLatin1JsonString(std::string& Out, std::string_view Bytes)
         if (byte < 0x80)
             AppendAscii(Out, byte);
         else
-            AppendUtf8(Out, byte);
+            Out += Latin1ToUtf8(std::string_view(&c, 1));
     }
     Out += '"';
 }
@@ -136,21 +128,23 @@ void AppendTextJsonString(std::string& Out, std::string_view Bytes)
         AppendLatin1JsonString(Out, Bytes);
 }
 
-std::string JsonLine(const FileRead& Read)
+std::string JsonLine(const PageRead& Read, const JsonForm& Form)
 {
     std::string line = "{\"file\":";
     AppendTextJsonString(line, Read.Path);
+    if (Read.Pages > 1) line += ",\"page\":" + std::to_string(Read.Page) + ",\"pages\":" + std::to_string(Read.Pages);
     line += ",\"width\":";
     AppendNumberOrNull(line, Read.Width);
     line += ",\"height\":";
     AppendNumberOrNull(line, Read.Height);
-    line += ",\"type\":\"" + std::string(SymbologyName(Read.Symbology)) + "\"";
+    line += ",\"type\":";
+    AppendTextJsonString(line, Form.TypeName);
     line += ",\"elapsed_ms\":";
     AppendNumberOrNull(line, Read.ElapsedMs);
     line += ",\"codes\":[";
     for (std::size_t i = 0; i < Read.Codes.size(); ++i) {
         if (i > 0) line += ',';
-        AppendCode(line, Read.Codes[i]);
+        AppendCode(line, Read.Codes[i], Form.CodeDetails);
     }
     line += "],\"error\":";
     if (Read.Error)

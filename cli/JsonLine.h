@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileRead.h"
+#include "PageRead.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,15 @@ void AppendLatin1JsonString(std::string& Out, std::string_view Bytes);
 // otherwise byte by byte as Latin-1, so that the line is valid JSON either way.
 void AppendTextJsonString(std::string& Out, std::string_view Bytes);
 
-// The --json line of one file, ended by a line feed.
-std::string JsonLine(const FileRead& Read);
+// How the lines of a run look: the "type" asked for, and whether each code carries its
+// type, orientation and Code 32 form (every read that is not exactly the window's).
+struct JsonForm {
+    std::string TypeName = "i2of5";
+    bool CodeDetails = false;
+};
+
+// The --json line of one page, ended by a line feed; "page" and "pages" only for a file
+// of several pages.
+std::string JsonLine(const PageRead& Read, const JsonForm& Form);
 
 } // namespace quintrel::cli

@@ -1,91 +1,42 @@
 #include "PictureRead.h"
 
-#include "../engine/ScanDriver.h"
-#include "../engine/ScanHost.h"
-#include "../engine/TickCount.h"
-#include "../ui/Overlay.h"
-#include "../ui/PictureIO.h"
+#include "AnnotationNames.h"
+#include "SafeFile.h"
+#include "engine/TickCount.h"
+#include "quintrel/Error.h"
+#include "quintrel/ReadBarcodes.h"
+#include "ui/Overlay.h"
+#include "ui/PictureIO.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace quintrel::cli {
 namespace {
-
-// The host of one file's read. It owns the picture for the read's whole life; when no
-// annotation is wanted it lets the picture go as soon as the read has its BMP bytes,
-// so that a big page is not held twice.
-class BatchHost final : public ScanHost {
-public:
-    BatchHost(QImage Picture, ScanSettings Settings, bool KeepPicture)
-        : picture_(std::move(Picture)), settings_(Settings), keepPicture_(KeepPicture)
-    {
-    }
-
-    std::uint32_t TickCount() override { return GetTickCount(); }
-    void ClearResults() override {}  // nothing is shown before the report
-    void WritePictureAsBmp(std::vector<std::uint8_t>& Bytes) override
-    {
-        WriteBmp(picture_, Bytes);
-        if (!keepPicture_) picture_ = QImage();
-    }
-    ScanSettings ReadSettings() override { return settings_; }
-    void DisableRead() override {}  // there is no button to disable
-    void DrawCodeOverlay(std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
-                         const std::string& Data) override
-    {
-        bands_.push_back({FirstRow, LastRow});
-        if (keepPicture_) quintrel::DrawCodeOverlay(picture_, FirstRow, LastRow, Area, Data);
-    }
-    void ReportResults(const FoundCodeList& Codes, std::uint32_t ElapsedMs) override
-    {
-        // The overlay of each code comes right before it joins the list, so the i-th band is the i-th code's.
-        codes_.clear();
-        for (std::int32_t i = 0; i < Codes.Count; ++i) {
-            const auto index = static_cast<std::size_t>(i);
-            codes_.push_back({Codes.Items[index], index < bands_.size() ? bands_[index] : CodeBand{}});
-        }
-        elapsedMs_ = ElapsedMs;
-    }
-
-    const QImage& Picture() const { return picture_; }
-    std::vector<ReadCode> TakeCodes() { return std::move(codes_); }
-    std::optional<std::uint32_t> ElapsedMs() const { return elapsedMs_; }
-
-private:
-    QImage picture_;
-    ScanSettings settings_;
-    bool keepPicture_;
-    std::vector<CodeBand> bands_;
-    std::vector<ReadCode> codes_;
-    std::optional<std::uint32_t> elapsedMs_;
-};
 
 std::string ErrnoText(int Error) { return std::generic_category().message(Error); }
 
 // Opens a file by the bytes of its name, which need not be UTF-8 and so may have no QString form.
 // A pipe or a device named as a picture could keep the batch waiting for ever: a file to
 // read is opened without waiting for a writer, and only a regular file is kept.
-std::optional<std::string> OpenByBytePath(QFile& File, const std::string& Path, QIODevice::OpenMode Mode)
+std::optional<std::string> OpenByBytePath(QFile& File, const std::string& Path)
 {
-    const bool reading = !Mode.testFlag(QIODevice::WriteOnly);
-    const int flags = reading ? O_RDONLY | O_NONBLOCK | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    const int descriptor = ::open(Path.c_str(), flags, 0666);
+    const int descriptor = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return ErrnoText(errno);
     struct stat status {};
-    if (reading && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return "not a regular file";
     }
-    if (!File.open(descriptor, Mode, QFileDevice::AutoCloseHandle)) {
+    if (!File.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return File.errorString().toStdString();
     }
@@ -97,17 +48,31 @@ QString DisplayName(const std::string& Path) { return QFile::decodeName(QByteArr
 QImage LoadPictureByBytePath(const std::string& Path)
 {
     QFile file;
-    if (const std::optional<std::string> error = OpenByBytePath(file, Path, QIODevice::ReadOnly))
-        throw Exception("cannot open the file: " + *error);
+    if (const std::optional<std::string> error = OpenByBytePath(file, Path))
+        throw Error("cannot open the file: " + *error);
     return DecodePicture(file, DisplayName(Path));
 }
 
-std::optional<std::string> SavePng(const QImage& Picture, const std::string& Path)
+// The bit value of the bars: the first black entry of the two colours a 1-bit picture
+// has, a missing colour being black, as the window's read takes it.
+std::uint8_t BarBitOf(const QImage& Picture)
 {
-    QFile file;
-    if (const std::optional<std::string> error = OpenByBytePath(file, Path, QIODevice::WriteOnly))
-        return "cannot write " + Path + ": " + *error;
-    if (!Picture.save(&file, "PNG")) return "cannot write " + Path + ": " + file.errorString().toStdString();
+    QList<QRgb> colours = Picture.colorTable();
+    colours.resize(2, qRgb(0, 0, 0));
+    return (colours[0] & 0x00FFFFFF) != 0 && (colours[1] & 0x00FFFFFF) == 0 ? 1 : 0;
+}
+
+std::optional<std::string> WriteAnnotation(QImage Picture, const std::vector<Barcode>& Codes, const std::string& Path)
+{
+    for (const Barcode& code : Codes)
+        DrawCodeOverlay(Picture, code.BandFirst, code.BandLast,
+                        {code.Area.Left, code.Area.Top, code.Area.Right, code.Area.Bottom}, code.Text);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Picture.save(&buffer, "PNG")) return "cannot write the annotation " + Path + ": the picture could not be encoded";
+    if (const std::optional<std::string> failure = WriteFileWhole(Path, {png.constData(), static_cast<std::size_t>(png.size())}))
+        return "cannot write the annotation " + Path + ": " + *failure;
     return std::nullopt;
 }
 
@@ -116,8 +81,6 @@ std::string CurrentFailureText()
 {
     try {
         throw;
-    } catch (const Exception& failure) {
-        return failure.Message();
     } catch (const std::bad_alloc&) {
         return "out of memory";
     } catch (const std::exception& failure) {
@@ -127,42 +90,39 @@ std::string CurrentFailureText()
     }
 }
 
-void ReadLoadedPicture(QImage Picture, const ScanSettings& Settings, const std::string& AnnotationPath,
-                       FileRead& Read)
+void ReadLoadedPicture(const QImage& Picture, const ReaderOptions& Options, const std::string& AnnotationStem,
+                       PageRead& Read)
 {
-    const bool annotate = !AnnotationPath.empty();
-    BatchHost host(std::move(Picture), Settings, annotate);
-    ScanRead(host);
-    Read.Codes = host.TakeCodes();
-    Read.ElapsedMs = host.ElapsedMs();
-    if (annotate) Read.Error = SavePng(host.Picture(), AnnotationPath);
+    const ImageView view(Picture.constBits(), Picture.width(), Picture.height(), Picture.bytesPerLine(),
+                         PixelFormat::Mono1, BarBitOf(Picture));
+    const std::uint32_t start = GetTickCount();
+    Read.Codes = ReadBarcodes(view, Options);
+    Read.ElapsedMs = ElapsedMilliseconds(start, GetTickCount());
+    if (!AnnotationStem.empty()) Read.Error = WriteAnnotation(Picture, Read.Codes, AnnotationPath(AnnotationStem, 1, 1));
 }
 
 } // namespace
 
-FileRead ReadPictureFile(const std::string& Path, const ScanSettings& Settings, const std::string& AnnotationPath)
+std::vector<PageRead> ReadPictureFile(const std::string& Path, const ReaderOptions& Options,
+                                      const std::string& AnnotationStem)
 {
-    FileRead read;
+    PageRead read;
     read.Path = Path;
-    read.Symbology = Settings.Symbology;
     try {
-        // The window passes these over without a word; a batch names every file it did not read.
-        if (IsIgnoredPictureFile(DisplayName(Path))) {
-            read.Error = "not read: .tif files are passed over";
-            return read;
-        }
         QImage picture = LoadPictureByBytePath(Path);
         read.Width = picture.width();
         read.Height = picture.height();
         if (!IsMonochrome(picture)) {
             read.Error = "not a 1-bit picture: only pictures of one bit per pixel are read";
-            return read;
+            return {read};
         }
-        ReadLoadedPicture(std::move(picture), Settings, AnnotationPath, read);
+        // A 1-bit QImage keeps the leftmost pixel in the most significant bit, as the view wants.
+        if (picture.format() != QImage::Format_Mono) picture = picture.convertToFormat(QImage::Format_Mono);
+        ReadLoadedPicture(picture, Options, AnnotationStem, read);
     } catch (...) {
         read.Error = CurrentFailureText();
     }
-    return read;
+    return {read};
 }
 
 } // namespace quintrel::cli

@@ -11,6 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* NotARegularFile = "not a regular file";
+
 using DirectoryId = std::pair<dev_t, ino_t>;
 
 std::optional<DirectoryId> IdentifyDirectory(const fs::path& Directory)
@@ -23,17 +25,17 @@ std::optional<DirectoryId> IdentifyDirectory(const fs::path& Directory)
 struct WalkItem {
     fs::path Path;
     bool IsDirectory = false;
+    std::optional<std::string> Error;
 };
 
-// A broken or looping link is kept, so that the batch names it as a file it could not open;
-// pipes and devices are left out, as opening one could wait forever.
-bool IsPictureCandidate(const fs::directory_entry& Entry)
+// Pipes and devices are never opened, as opening one could wait forever; a broken or
+// looping link is kept, so that the batch names it as a file it could not open.
+bool IsSpecialFile(const fs::directory_entry& Entry)
 {
     std::error_code error;
     const fs::file_type type = Entry.status(error).type();
-    const bool special = type == fs::file_type::fifo || type == fs::file_type::socket ||
-                         type == fs::file_type::block || type == fs::file_type::character;
-    return !special && HasBmpExtension(Entry.path().filename().native());
+    return type == fs::file_type::fifo || type == fs::file_type::socket || type == fs::file_type::block ||
+           type == fs::file_type::character;
 }
 
 bool IsDirectory(const fs::directory_entry& Entry)
@@ -48,9 +50,9 @@ std::vector<WalkItem> ListDirectory(const fs::path& Directory, std::error_code& 
     std::vector<WalkItem> items;
     for (fs::directory_iterator it(Directory, Error), end; !Error && it != end; it.increment(Error)) {
         if (IsDirectory(*it))
-            items.push_back({it->path(), true});
-        else if (IsPictureCandidate(*it))
-            items.push_back({it->path(), false});
+            items.push_back({it->path(), true, std::nullopt});
+        else if (HasPictureExtension(it->path().filename().native()))
+            items.push_back({it->path(), false, IsSpecialFile(*it) ? std::optional<std::string>(NotARegularFile) : std::nullopt});
     }
     std::sort(items.begin(), items.end(), [](const WalkItem& A, const WalkItem& B) {
         return A.Path.filename().native() < B.Path.filename().native();
@@ -62,12 +64,12 @@ std::vector<WalkItem> ListDirectory(const fs::path& Directory, std::error_code& 
 void WalkTree(const fs::path& Root, std::vector<PictureInput>& Pictures)
 {
     std::set<DirectoryId> entered;
-    std::vector<WalkItem> pending = {{Root, true}};
+    std::vector<WalkItem> pending = {{Root, true, std::nullopt}};
     while (!pending.empty()) {
         const WalkItem item = std::move(pending.back());
         pending.pop_back();
         if (!item.IsDirectory) {
-            Pictures.push_back({item.Path.native(), std::nullopt});
+            Pictures.push_back({item.Path.native(), item.Error});
             continue;
         }
         const std::optional<DirectoryId> id = IdentifyDirectory(item.Path);
@@ -85,13 +87,16 @@ void WalkTree(const fs::path& Root, std::vector<PictureInput>& Pictures)
 
 } // namespace
 
-bool HasBmpExtension(std::string_view Name)
+bool HasPictureExtension(std::string_view Name)
 {
-    constexpr std::string_view Extension = ".bmp";
-    if (Name.size() < Extension.size()) return false;
-    const std::string_view tail = Name.substr(Name.size() - Extension.size());
-    return std::equal(tail.begin(), tail.end(), Extension.begin(), [](char A, char B) {
-        return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
+    constexpr std::string_view Extensions[] = {".bmp", ".tif", ".tiff", ".png", ".jpg", ".jpeg", ".pbm", ".pgm", ".pdf"};
+    const std::size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = Name.substr(dot);
+    return std::any_of(std::begin(Extensions), std::end(Extensions), [&](std::string_view Known) {
+        return std::equal(extension.begin(), extension.end(), Known.begin(), Known.end(), [](char A, char B) {
+            return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
+        });
     });
 }
 

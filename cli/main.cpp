@@ -1,9 +1,12 @@
 #include "Batch.h"
 #include "CliOptions.h"
+#include "OutputStream.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quintrel::cli;
 
@@ -16,15 +19,38 @@ void KeepOnlyQtFailures(QtMsgType Type, const QMessageLogContext&, const QString
     if (Type == QtCriticalMsg || Type == QtFatalMsg) std::fprintf(stderr, "quintrel-read: %s\n", qPrintable(Message));
 }
 
+// A standard stream closed by the caller would be handed to the next file opened, and the
+// report would be written into a picture: each closed one gets /dev/null. Returns whether
+// standard output was closed.
+bool OpenClosedStandardStreams()
+{
+    bool outputClosed = false;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1) continue;
+        outputClosed |= descriptor == STDOUT_FILENO;
+        const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+    return outputClosed;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const bool outputClosed = OpenClosedStandardStreams();
+    OutputStream output(STDOUT_FILENO, outputClosed);
+
     // The words are kept as bytes: a file name need not be valid in any encoding.
     const ParsedCommandLine parsed = ParseCommandLine({argv + 1, argv + argc});
     switch (parsed.Action) {
-    case CommandAction::ShowHelp: std::fputs(HelpText().c_str(), stdout); return 0;
-    case CommandAction::ShowVersion: std::fputs(VersionText().c_str(), stdout); return 0;
+    case CommandAction::ShowHelp:
+        return output.Write(HelpText()) ? esCodesFound : esOutputFailed;
+    case CommandAction::ShowVersion:
+        return output.Write(VersionText()) ? esCodesFound : esOutputFailed;
     case CommandAction::RefuseUsage:
         std::fprintf(stderr, "quintrel-read: %s\nTry 'quintrel-read --help' for more information.\n",
                      parsed.Error.c_str());
@@ -33,10 +59,10 @@ int main(int argc, char* argv[])
     }
 
     // Pictures are loaded and drawn on without any display, so that batches run on servers.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(KeepOnlyQtFailures);
     // Qt sees only the program's name: it would take words such as -platform out of the paths.
     int qtArgumentCount = 1;
     QGuiApplication application(qtArgumentCount, argv);
-    return RunBatch(parsed.Options);
+    return RunBatch(parsed.Options, output);
 }

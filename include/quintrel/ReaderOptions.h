@@ -103,8 +103,9 @@ struct ReaderOptions {
     std::int32_t MinLen = MinLenRange.Default;          // fewest characters of a code
     std::int32_t MaxLen = MaxLenRange.Default;          // most characters of a code
     Orientations Rotate = Orientations::Of(0);
-    // Clean results: no cut, repeated or phantom codes. Unset, they are on for every read
-    // that is not exactly the window's (one of i2of5, code39 and pharma, upright, not robust).
+    // Clean results: no cut, repeated or phantom codes. They are on in every read that is
+    // not shaped like the window's (one of i2of5, code39 and pharma, upright, not robust),
+    // and on for one that is when Strict is true.
     std::optional<bool> Strict;
     // The robust read for degraded scans; it chooses its own bands and implies clean results.
     bool Robust = false;
@@ -112,12 +113,14 @@ struct ReaderOptions {
     // Memory that the read's own copies of the picture reserve; none when null.
     MemoryBudget* Budget = nullptr;
 
-    // Whether this is exactly the read the window makes.
-    bool IsWindowRead() const
+    // Whether the read is shaped like the window's: one of its three symbologies, upright, not robust.
+    bool IsWindowShaped() const
     {
         return Types.Single() && *Types.Single() <= BarcodeType::Pharma && Rotate == Orientations::Of(0) && !Robust;
     }
-    bool CleanResults() const { return Robust || Strict.value_or(!IsWindowRead()); }
+    bool CleanResults() const { return !IsWindowShaped() || Strict.value_or(false); }
+    // Whether this is exactly the read the window makes, with the window's results.
+    bool IsWindowRead() const { return !CleanResults(); }
 };
 
 } // namespace quintrel

@@ -1,5 +1,4 @@
 #include "cli/CliOptions.h"
-#include "ui/SettingsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,63 +10,100 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+const std::string TypeChoices = "i2of5, code39, pharma (or code32), code39-ascii, pzn, a comma list or all";
+
+Words PathsOf(const CliOptions& Options)
+{
+    Words paths;
+    for (const InputSource& input : Options.Inputs) paths.push_back(input.Name);
+    return paths;
+}
+
 TEST(CliOptionsTest, DefaultsAreTheWindowsAndPathsKeepTheirOrder)
 {
     const ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "a.bmp", "scans/"});
     ASSERT_EQ(parsed.Action, CommandAction::Read);
     const CliOptions& options = parsed.Options;
-    EXPECT_EQ(options.Settings.Symbology, syI2of5);
-    EXPECT_EQ(options.Settings.HeadSize, HeadSizeRange.Default);
-    EXPECT_EQ(options.Settings.MovingStep, MovingStepRange.Default);
-    EXPECT_EQ(options.Settings.MaxCodes, MaxCodesRange.Default);
-    EXPECT_EQ(options.Settings.MinLen, MinLenRange.Default);
-    EXPECT_EQ(options.Settings.MaxLen, MaxLenRange.Default);
+    EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::I2of5));
+    EXPECT_EQ(options.TypeName, "i2of5");
+    EXPECT_EQ(options.Reader.HeadSize, HeadSizeRange.Default);
+    EXPECT_EQ(options.Reader.MovingStep, MovingStepRange.Default);
+    EXPECT_EQ(options.Reader.MaxCodes, MaxCodesRange.Default);
+    EXPECT_EQ(options.Reader.MinLen, MinLenRange.Default);
+    EXPECT_EQ(options.Reader.MaxLen, MaxLenRange.Default);
+    EXPECT_TRUE(options.Reader.IsWindowRead());
+    EXPECT_EQ(options.PdfDpi, 300);
+    EXPECT_FALSE(options.MemoryBytes);
     EXPECT_EQ(options.Output, OutputForm::Text);
     EXPECT_TRUE(options.AnnotateDir.empty());
     EXPECT_EQ(options.Jobs, 0);
     EXPECT_FALSE(options.Quiet);
-    EXPECT_EQ(options.Paths, (Words{"b.bmp", "a.bmp", "scans/"}));
+    EXPECT_EQ(PathsOf(options), (Words{"b.bmp", "a.bmp", "scans/"}));
 }
 
 TEST(CliOptionsTest, EveryOptionReachesItsField)
 {
     const ParsedCommandLine parsed =
         ParseCommandLine({"--type", "pharma", "--head-size=0", "--step", "128", "--max-codes", "1023", "--min-len=63",
-                          "--max-len", "1", "--json", "--annotate", "out", "-j3", "--quiet", "p.bmp"});
+                          "--max-len", "1", "--json", "--annotate", "out", "-j3", "--quiet", "p.bmp", "--rotate",
+                          "90,270", "--strict", "--robust", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory",
+                          "3G", "--files-from", "list.txt", "--files-from0=-"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
     const CliOptions& options = parsed.Options;
-    EXPECT_EQ(options.Settings.Symbology, syPharmaCode);
-    EXPECT_EQ(options.Settings.HeadSize, 0);
-    EXPECT_EQ(options.Settings.MovingStep, 128);
-    EXPECT_EQ(options.Settings.MaxCodes, 1023);
-    EXPECT_EQ(options.Settings.MinLen, 63);
-    EXPECT_EQ(options.Settings.MaxLen, 1);  // a minimum above the maximum is the window's to allow
+    EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::Pharma));
+    EXPECT_EQ(options.Reader.HeadSize, 0);
+    EXPECT_EQ(options.Reader.MovingStep, 128);
+    EXPECT_EQ(options.Reader.MaxCodes, 1023);
+    EXPECT_EQ(options.Reader.MinLen, 63);
+    EXPECT_EQ(options.Reader.MaxLen, 1);  // a minimum above the maximum is the window's to allow
+    EXPECT_EQ(options.Reader.Rotate, Orientations::Of(90) | Orientations::Of(270));
+    EXPECT_EQ(options.Reader.Strict, true);
+    EXPECT_TRUE(options.Reader.Robust);
+    EXPECT_EQ(options.Reader.Binarize, Binarization::Adaptive);
+    EXPECT_EQ(options.PdfDpi, 150);
+    EXPECT_EQ(options.MemoryBytes, std::uint64_t{3} << 30);
     EXPECT_EQ(options.Output, OutputForm::Json);
     EXPECT_EQ(options.AnnotateDir, "out");
     EXPECT_EQ(options.Jobs, 3);
     EXPECT_TRUE(options.Quiet);
-    EXPECT_EQ(options.Paths, Words{"p.bmp"});
+    ASSERT_EQ(options.Inputs.size(), 3u);
+    EXPECT_EQ(options.Inputs[0].Name, "p.bmp");
+    EXPECT_EQ(options.Inputs[1].Form, InputSource::Kind::ListByLine);
+    EXPECT_EQ(options.Inputs[1].Name, "list.txt");
+    EXPECT_EQ(options.Inputs[2].Form, InputSource::Kind::ListByNul);
+    EXPECT_EQ(options.Inputs[2].Name, "-");
 }
 
 TEST(CliOptionsTest, TypeNamesAndJobFormsAreAccepted)
 {
     struct Case {
         Words Args;
-        std::int32_t Symbology;
+        BarcodeTypes Types;
+        std::string TypeName;
         std::int32_t Jobs;
     };
+    const BarcodeTypes both = BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39;
     const std::vector<Case> cases = {
-        {{"--type", "i2of5", "x"}, syI2of5, 0},
-        {{"--type=code39", "-j", "1", "x"}, syCode39, 1},
-        {{"--type", "pharma", "--jobs=256", "x"}, syPharmaCode, 256},
-        {{"--type", "code39", "--type", "i2of5", "--jobs", "4", "x"}, syI2of5, 4},  // the last one stands
+        {{"--type", "i2of5", "x"}, BarcodeType::I2of5, "i2of5", 0},
+        {{"--type=code39", "-j", "1", "x"}, BarcodeType::Code39, "code39", 1},
+        {{"--type", "pharma", "--jobs=256", "x"}, BarcodeType::Pharma, "pharma", 256},
+        {{"--type", "code32", "x"}, BarcodeType::Pharma, "pharma", 0},
+        {{"--type", "code39", "--type", "i2of5", "--jobs", "4", "x"}, BarcodeType::I2of5, "i2of5", 4},  // the last stands
+        {{"--type", "code39,i2of5", "x"}, both, "i2of5,code39", 0},
+        {{"--type", "all", "x"}, BarcodeTypes::All(), "all", 0},
+        {{"--type", "pharma,code39,i2of5", "x"}, BarcodeTypes::All(), "all", 0},
+        {{"--type", "pzn,code39-ascii", "x"}, BarcodeTypes(BarcodeType::Code39Ascii) | BarcodeType::Pzn, "code39-ascii,pzn", 0},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.Args);
         ASSERT_EQ(parsed.Action, CommandAction::Read) << c.Args[1] << ": " << parsed.Error;
-        EXPECT_EQ(parsed.Options.Settings.Symbology, c.Symbology) << c.Args[1];
+        EXPECT_EQ(parsed.Options.Reader.Types, c.Types) << c.Args[1];
+        EXPECT_EQ(parsed.Options.TypeName, c.TypeName) << c.Args[1];
         EXPECT_EQ(parsed.Options.Jobs, c.Jobs) << c.Args[1];
     }
+    EXPECT_EQ(ParseCommandLine({"--rotate", "all", "x"}).Options.Reader.Rotate, Orientations::All());
+    EXPECT_EQ(ParseCommandLine({"--memory", "1536", "x"}).Options.MemoryBytes, 1536u);
+    EXPECT_EQ(ParseCommandLine({"--memory", "512k", "x"}).Options.MemoryBytes, 512u << 10);
 }
 
 TEST(CliOptionsTest, WordsAfterDoubleDashOrAloneDashAreFiles)
@@ -75,7 +111,7 @@ TEST(CliOptionsTest, WordsAfterDoubleDashOrAloneDashAreFiles)
     const ParsedCommandLine parsed = ParseCommandLine({"-", "--", "--json", "-j"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
     EXPECT_EQ(parsed.Options.Output, OutputForm::Text);
-    EXPECT_EQ(parsed.Options.Paths, (Words{"-", "--json", "-j"}));
+    EXPECT_EQ(PathsOf(parsed.Options), (Words{"-", "--json", "-j"}));
 }
 
 TEST(CliOptionsTest, RefusedLinesNameTheOptionAndItsRange)
@@ -100,9 +136,20 @@ TEST(CliOptionsTest, RefusedLinesNameTheOptionAndItsRange)
         {{"x", "--max-len"}, "--max-len needs a value: a whole number from 1 to 63"},
         {{"-j", "0", "x"}, "-j takes a whole number from 1 to 256, not '0'"},
         {{"--jobs=many", "x"}, "--jobs takes a whole number from 1 to 256, not 'many'"},
-        {{"--type", "qr", "x"}, "--type takes i2of5, code39 or pharma, not 'qr'"},
-        {{"--type", "Code39", "x"}, "--type takes i2of5, code39 or pharma, not 'Code39'"},
-        {{"x", "--type"}, "--type needs a value: i2of5, code39 or pharma"},
+        {{"--type", "qr", "x"}, "--type takes " + TypeChoices + ", not 'qr'"},
+        {{"--type", "Code39", "x"}, "--type takes " + TypeChoices + ", not 'Code39'"},
+        {{"--type", "i2of5,,code39", "x"}, "--type takes " + TypeChoices + ", not 'i2of5,,code39'"},
+        {{"--type", "i2of5,", "x"}, "--type takes " + TypeChoices + ", not 'i2of5,'"},
+        {{"x", "--type"}, "--type needs a value: " + TypeChoices},
+        {{"--rotate", "45", "x"}, "--rotate takes 0, 90, 180, 270, a comma list or all, not '45'"},
+        {{"--rotate", "90,-90", "x"}, "--rotate takes 0, 90, 180, 270, a comma list or all, not '90,-90'"},
+        {{"--binarize", "otsu", "x"}, "--binarize takes global or adaptive, not 'otsu'"},
+        {{"--memory", "0", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '0'"},
+        {{"--memory", "2X", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '2X'"},
+        {{"--memory", "99999999999T", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '99999999999T'"},
+        {{"--pdf-dpi", "20", "x"}, "--pdf-dpi takes a whole number from 50 to 1200, not '20'"},
+        {{"--files-from"}, "--files-from needs a file ('-' for standard input)"},
+        {{"--strict=yes", "x"}, "--strict takes no value"},
         {{"--annotate=", "x"}, "--annotate needs a directory"},
         {{"--json=yes", "x"}, "--json takes no value"},
         {{"--=x", "y"}, "-- takes no value"},
@@ -133,7 +180,8 @@ TEST(CliOptionsTest, HelpGivesEveryRangeAndDefault)
          {"--head-size N", "0 to 128, default 3", "--step N", "1 to 128, default 32", "--max-codes N",
           "1 to 1023, default 4", "--min-len N", "1 to 63, default 3", "--max-len N", "1 to 63, default 15",
           "--type TYPE", "--json", "--annotate DIR", "--jobs N", "--quiet", "--version", "--type i2of5",
-          "--type code39", "--type pharma", "Exit status"})
+          "--type code39", "--type pharma", "Exit status", "--rotate LIST", "--strict", "--robust", "--memory SIZE",
+          "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "3  the output could not be written"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 

@@ -28,52 +28,76 @@ std::string Latin1Bytes(const QString& Text)
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-FileRead ReadWithCodes()
+const JsonForm Code39Form{"code39", false};
+
+PageRead ReadWithCodes()
 {
-    FileRead read;
+    PageRead read;
     read.Path = "scans/page 1.bmp";
-    read.Symbology = syCode39;
     read.Width = 640;
     read.Height = 480;
     read.ElapsedMs = 47;
-    FoundCode first;
+    Barcode first;
+    first.Type = BarcodeType::Code39;
     first.Area = {120, 340, 415, 392};
-    first.Data = "ABC-12";
+    first.Text = "ABC-12";
     first.CheckValid = true;
-    FoundCode second;
+    first.BandFirst = 32;
+    first.BandLast = 38;
+    Barcode second;
+    second.Type = BarcodeType::Pharma;
     second.Area = {10, 20, 50, 40};
-    second.Data = "X";
-    read.Codes = {{first, {32, 38}}, {second, {64, 70}}};
+    second.Text = "12346";
+    second.Code32 = "A000012346";
+    second.BandFirst = 64;
+    second.BandLast = 70;
+    second.Orientation = 270;
+    read.Codes = {first, second};
     return read;
 }
 
 TEST(JsonLineTest, ReadWithCodesIsOneExactLine)
 {
-    EXPECT_EQ(JsonLine(ReadWithCodes()),
+    EXPECT_EQ(JsonLine(ReadWithCodes(), Code39Form),
               R"({"file":"scans/page 1.bmp","width":640,"height":480,"type":"code39","elapsed_ms":47,)"
               R"("codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,"band":[32,38]},)"
-              R"({"data":"X","area":[10,20,50,40],"check_valid":false,"band":[64,70]}],"error":null})"
+              R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70]}],"error":null})"
+              "\n");
+}
+
+// Every read that is not exactly the window's gives each code its reading and
+// orientation, and a file of several pages its page, so that jq needs no defaults.
+TEST(JsonLineTest, OtherReadsAndPagesCarryTheirFieldsAlways)
+{
+    PageRead read = ReadWithCodes();
+    read.Page = 3;
+    read.Pages = 12;
+    EXPECT_EQ(JsonLine(read, {"all", true}),
+              R"({"file":"scans/page 1.bmp","page":3,"pages":12,"width":640,"height":480,"type":"all",)"
+              R"("elapsed_ms":47,"codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,)"
+              R"("band":[32,38],"type":"code39","orientation":0,"code32":null},)"
+              R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70],"type":"pharma",)"
+              R"("orientation":270,"code32":"A000012346"}],"error":null})"
               "\n");
 }
 
 TEST(JsonLineTest, UnreadFileHasNullsAndItsError)
 {
-    FileRead read;
+    PageRead read;
     read.Path = "missing.bmp";
-    read.Symbology = syPharmaCode;
     read.Error = "cannot open the file: No such file or directory";
-    EXPECT_EQ(JsonLine(read), R"({"file":"missing.bmp","width":null,"height":null,"type":"pharma","elapsed_ms":null,)"
+    EXPECT_EQ(JsonLine(read, {"pharma", false}), R"({"file":"missing.bmp","width":null,"height":null,"type":"pharma","elapsed_ms":null,)"
                               R"("codes":[],"error":"cannot open the file: No such file or directory"})"
                               "\n");
 }
 
 TEST(JsonLineTest, EveryByteOfDataSurvivesAsLatin1)
 {
-    FileRead read = ReadWithCodes();
+    PageRead read = ReadWithCodes();
     std::string everyByte;
     for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
-    read.Codes[0].Code.Data = everyByte;
-    const QJsonObject object = ParseLine(JsonLine(read));
+    read.Codes[0].Text = everyByte;
+    const QJsonObject object = ParseLine(JsonLine(read, Code39Form));
     EXPECT_EQ(Latin1Bytes(object["codes"].toArray()[0].toObject()["data"].toString()), everyByte);
 }
 
@@ -138,10 +162,10 @@ TEST(JsonLineTest, FileNamesStayValidJsonWhateverTheirBytes)
         {"tab\there\"q\".bmp", QStringLiteral(u"tab\there\"q\".bmp")},
     };
     for (const Case& c : cases) {
-        FileRead read;
+        PageRead read;
         read.Path = c.Path;
         read.Error = c.Path + ": broken";
-        const QJsonObject object = ParseLine(JsonLine(read));
+        const QJsonObject object = ParseLine(JsonLine(read, Code39Form));
         EXPECT_EQ(object["file"].toString(), c.Expected);
         EXPECT_EQ(object["error"].toString(), c.Expected + QStringLiteral(": broken"));
     }

@@ -44,12 +44,13 @@ protected:
     fs::path root_;
 };
 
-TEST(BmpExtensionTest, AnyLetterCaseOfTheLastExtension)
+TEST(PictureExtensionTest, AnyLetterCaseOfTheLastExtension)
 {
-    for (const char* name : {"a.bmp", "a.BMP", "a.Bmp", "x.tif.bmp", ".bmp"})
-        EXPECT_TRUE(HasBmpExtension(name)) << name;
-    for (const char* name : {"a.bmp.txt", "abmp", "a.bm", "bmp", "a.bmpx", ""})
-        EXPECT_FALSE(HasBmpExtension(name)) << name;
+    for (const char* name : {"a.bmp", "a.BMP", "a.Bmp", "x.tif.bmp", ".bmp", "s.tif", "s.TIFF", "p.png", "j.JPG",
+                             "j.jpeg", "b.pbm", "g.PGM", "d.Pdf"})
+        EXPECT_TRUE(HasPictureExtension(name)) << name;
+    for (const char* name : {"a.bmp.txt", "abmp", "a.bm", "bmp", "a.bmpx", "", "a.gif", "a.tiffx", "a.jp"})
+        EXPECT_FALSE(HasPictureExtension(name)) << name;
 }
 
 TEST_F(PictureWalkTest, DirectoriesGiveTheirPicturesByNameDepthFirst)
@@ -83,11 +84,25 @@ TEST_F(PictureWalkTest, LinkLoopsEndAndLinkedDirectoriesAreEnteredOnce)
     fs::create_symlink(root_ / "d/self.bmp", root_ / "d/self.bmp");       // a link to itself
     fs::create_symlink(root_ / "nowhere.bmp", root_ / "d/broken.bmp");
     fs::create_symlink(root_ / "d/a.bmp", root_ / "d/link.bmp");
-    ASSERT_EQ(::mkfifo((root_ / "d/pipe.bmp").c_str(), 0600), 0);
-    // The broken and looping links are kept so that reading them names them; the pipe is never opened.
+    // The broken and looping links are kept so that reading them names them.
     EXPECT_EQ(PathsOf(CollectPictures({At("d")})),
               (std::vector<std::string>{At("d/a.bmp"), At("d/also-sub/b.bmp"), At("d/broken.bmp"), At("d/link.bmp"),
                                         At("d/self.bmp")}));
+}
+
+// A pipe or socket met in a folder is named as it is when named alone, and never opened;
+// one whose name is not a picture's is passed over like any other file.
+TEST_F(PictureWalkTest, SpecialFilesWithAPicturesNameAreNamedNotOpened)
+{
+    Touch("d/a.bmp");
+    ASSERT_EQ(::mkfifo((root_ / "d/pipe.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root_ / "d/pipe.txt").c_str(), 0600), 0);
+    const std::vector<PictureInput> inputs = CollectPictures({At("d")});
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].Path, At("d/a.bmp"));
+    EXPECT_FALSE(inputs[0].Error);
+    EXPECT_EQ(inputs[1].Path, At("d/pipe.bmp"));
+    EXPECT_EQ(inputs[1].Error, "not a regular file");
 }
 
 } // namespace

@@ -37,7 +37,7 @@ bool BitAt(const std::uint8_t* Row, std::int32_t Column)
     return (Row[Column / 8] >> (7 - Column % 8)) & 1;
 }
 
-TEST(BandProfileTest, CountSpanBitsWorkedExamples)
+TEST(BandProfileTest, CountSpanBitsWithinAndAcrossBytes)
 {
     struct Case {
         Bytes Row;

@@ -25,7 +25,7 @@ Classified Classify(const Runs& Band, std::int32_t WideThreshold)
     return Result;
 }
 
-TEST(ClassifyElementsTest, WorkedExample)
+TEST(ClassifyElementsTest, ClassesAndOffsetsOfABandBetweenTwoQuietZones)
 {
     const Runs Band = {-30, 3, -3, 7, -3, 3, -7, 1, -3, 3, -7, 3, -3, 6, -30};
     const Classified C = Classify(Band, 4);

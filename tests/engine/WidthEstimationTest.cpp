@@ -36,12 +36,12 @@ std::int32_t Wrap32(std::int64_t Value)
     return static_cast<std::int32_t>(Low >= 0x80000000LL ? Low - 0x100000000LL : Low);
 }
 
-const Runs WorkedExample = {-30, 3, -3, 7, -3, 3, -7, 1, -3, 3, -7, 3, -3, 6, -30};
+const Runs BandWithANoiseBar = {-30, 3, -3, 7, -3, 3, -7, 1, -3, 3, -7, 3, -3, 6, -30};
 
-TEST(MergeNoiseRunsTest, WorkedExampleSumsTheRunAfterTheNoiseIntoTheOpenSlot)
+TEST(MergeNoiseRunsTest, SumsTheRunAfterTheNoiseIntoTheOpenSlot)
 {
     std::vector<std::int32_t> Merged;
-    MergeNoiseRuns(WorkedExample.data(), static_cast<std::int32_t>(WorkedExample.size()), Merged);
+    MergeNoiseRuns(BandWithANoiseBar.data(), static_cast<std::int32_t>(BandWithANoiseBar.size()), Merged);
     EXPECT_EQ(Merged, (Runs{-30, 3, -3, 7, -3, 3, -7, 0, -7, 3, -3, 6, -30}));
 }
 
@@ -72,9 +72,9 @@ TEST(MergeNoiseRunsTest, Cases)
     }
 }
 
-TEST(EstimateWidthsTest, WorkedExample)
+TEST(EstimateWidthsTest, NarrowThreeAndWideSixGiveThresholdFour)
 {
-    const WidthEstimate E = Estimate(WorkedExample);
+    const WidthEstimate E = Estimate(BandWithANoiseBar);
 
     std::array<std::int32_t, 64> Histogram{};
     Histogram[0] = 1; // the merged 0, which nothing reads
@@ -92,7 +92,7 @@ TEST(EstimateWidthsTest, WorkedExample)
     EXPECT_EQ(E.NarrowWidth, 3);
     EXPECT_EQ(E.WideWidth, 6);
     EXPECT_EQ(E.WideThreshold, 4);
-    EXPECT_EQ(EstimateWideThreshold(WorkedExample.data(), static_cast<std::int32_t>(WorkedExample.size())), 4);
+    EXPECT_EQ(EstimateWideThreshold(BandWithANoiseBar.data(), static_cast<std::int32_t>(BandWithANoiseBar.size())), 4);
 }
 
 struct ThresholdCase {

@@ -65,9 +65,9 @@ QJsonObject WithoutTiming(QJsonObject Record)
 
 QJsonObject ReadAlone(const std::string& Path)
 {
-    ScanSettings settings;
-    settings.Symbology = syCode39;
-    const std::string line = cli::JsonLine(cli::ReadPictureFile(Path, settings, {}));
+    ReaderOptions options;
+    options.Types = BarcodeType::Code39;
+    const std::string line = cli::JsonLine(cli::ReadPictureFile(Path, options, {}).at(0), {"code39", false});
     return WithoutTiming(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
 }
 

@@ -12,7 +12,7 @@ FoundCodeList ListOf(std::initializer_list<FoundCode> Codes)
     return list;
 }
 
-TEST(ReportLines, OneInterleavedCodeGivesTheEightLinesOfTheWorkedExample)
+TEST(ReportLines, OneInterleavedCodeGivesCountTimeAndItsFiveLines)
 {
     const FoundCodeList codes = ListOf({{{120, 340, 415, 392}, "12345670", true}});
     const QStringList expected = {"Total Codes Found: 1", "Total Time Elapsed: 0.047 s.", "", "*** Code N. 1 ***",
@@ -54,7 +54,7 @@ class ElapsedSeconds : public ::testing::TestWithParam<SecondsCase> {};
 TEST_P(ElapsedSeconds, GeneralDecimalFormWithTheLocaleSeparatorAndNoGrouping)
 {
     const SecondsCase& c = GetParam();
-    EXPECT_EQ(ElapsedSecondsText(c.Milliseconds, QLocale(c.Language)), QString::fromLatin1(c.Expected));
+    EXPECT_EQ(ElapsedSecondsText(c.Milliseconds, QLocale(c.Language)), QString::fromUtf8(c.Expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondsCase{1, QLocale::C, "0.001"}, SecondsCase{1234567, QLocale::English, "1234.567"},
                       SecondsCase{4294967295u, QLocale::C, "4294967.295"},
                       SecondsCase{47, QLocale::German, "0,047"}, SecondsCase{1234567, QLocale::German, "1234,567"},
-                      SecondsCase{2000, QLocale::German, "2"}));
+                      SecondsCase{2000, QLocale::German, "2"},
+                      // Locales with digits of their own still get 0 to 9, with their separator.
+                      SecondsCase{1500, QLocale::Arabic, "1\u066B5"}, SecondsCase{47, QLocale::Persian, "0\u066B047"}));
 
 TEST(NoCodeFound, TheTextEndsEachOfItsEightLinesWithLineFeedThenCarriageReturn)
 {
