@@ -69,7 +69,7 @@ def degraded_label(rng: random.Random, pixels: np.random.Generator, fault: Degra
     module = rng.randint(max(2, abs(fault.spread) + 1), 6)
     ratio = rng.choice(RATIOS)
     height = rng.randint(*fault.heights)
-    jitter = (1 if module < 4 else 2) if fault.jitter else 0
+    jitter = 1 if fault.jitter else 0
     sketch = drawing.draw_label(symbols.element_is_wide(symbol), module, ratio, height, rng.randint(10, 16),
                                 spread=fault.spread, jitter=jitter, rng=pixels)
     attributes = {"kind": kind, "module": module, "ratio": ratio, "height": height}

@@ -34,11 +34,16 @@ def edge_positions(widths: list[int], quiet: int) -> np.ndarray:
 
 
 def jittered_edges(edges: np.ndarray, height: int, amplitude: int, rng: np.random.Generator) -> np.ndarray:
-    """Per row edge columns, each edge moved by up to `amplitude` pixels along a smooth
-    random walk, as a rough print edge; every element keeps at least one pixel."""
-    steps = rng.integers(-1, 2, size=(height, len(edges)))
-    walk = np.clip(np.cumsum(steps, axis=0), -amplitude, amplitude)
-    rows = edges[np.newaxis, :] + walk
+    """Per row edge columns of a rough print edge: each edge keeps its place in most
+    rows and moves by up to `amplitude` pixels for short runs of rows (a new offset
+    every six rows on average, none in 60 % of them); every element keeps a pixel."""
+    offsets = np.arange(-amplitude, amplitude + 1)
+    weights = np.where(offsets == 0, 0.6, 0.4 / (2 * amplitude))
+    drawn = rng.choice(offsets, size=(height, len(edges)), p=weights)
+    changes = rng.random((height, len(edges))) < 1 / 6
+    changes[0] = True
+    last_change = np.maximum.accumulate(np.where(changes, np.arange(height)[:, np.newaxis], 0), axis=0)
+    rows = edges[np.newaxis, :] + np.take_along_axis(drawn, last_change, axis=0)
     for column in range(1, rows.shape[1]):
         rows[:, column] = np.maximum(rows[:, column], rows[:, column - 1] + 1)
     return rows

@@ -20,8 +20,8 @@ import formats_corpus
 import orientation_corpus
 import page
 
-# Bumped whenever a change of the generators changes the pictures.
-GENERATOR_VERSION = 1
+# A corpus's number goes up whenever a change of the generators changes its pictures.
+GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1}
 SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502}
 CORPORA = {
     "orientation": (orientation_corpus, orientation_corpus.FULL, orientation_corpus.QUICK),
@@ -33,7 +33,7 @@ CORPORA = {
 def wanted_manifest(name: str, quick: bool) -> dict:
     module, full, quick_sizes = CORPORA[name]
     sizes = quick_sizes if quick else full
-    return {"corpus": name, "generator_version": GENERATOR_VERSION, "seed": SEEDS[name], "quick": quick,
+    return {"corpus": name, "generator_version": GENERATOR_VERSIONS[name], "seed": SEEDS[name], "quick": quick,
             "sizes": sizes.describe()}
 
 
