@@ -107,7 +107,7 @@ class Evaluation:
         self.say(f"   wall time {score.wall_seconds:.1f} s for {overall.pages} pictures "
                  f"({1000 * score.wall_seconds / max(1, overall.pages):.1f} ms per picture, {self.jobs} at a time"
                  f"{' in child processes' if peer else ''}); ms/page: "
-                 f"{'CPU time of the read call' if peer else 'the reader own elapsed_ms'}")
+                 + ("CPU time of the read call" if peer else "the reader's own elapsed_ms"))
         for message, count in sorted(score.error_messages.items(), key=lambda item: -item[1])[:5]:
             self.say(f"   {count} pictures not read: {message}")
         for note in score.notes[:8]:

@@ -59,6 +59,8 @@ def recall_table(columns: dict, order: list[str]) -> str:
             else:
                 row.append("n/a")
         rows.append(row)
+    rows.append(["ms/page"] + [milliseconds(score.slices[scores.OVERALL].ms_per_page)
+                               if isinstance(score, scores.ReaderScore) else "n/a" for score in columns.values()])
     return table(["recall", *columns], rows)
 
 
