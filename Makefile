@@ -4,9 +4,11 @@ TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+EVAL_OUT ?= build-eval
+EVAL_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz eval clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -33,6 +35,14 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./$(BENCH_BUILD)/bench/quintrel-bench
 	if [ -x $(BENCH_BUILD)/bench/peers/quintrel-peers ]; then ./$(BENCH_BUILD)/bench/peers/quintrel-peers; fi
+
+# The corpora of the orientation and robustness issues, written under $(EVAL_OUT)/ when
+# missing, read by quintrel-read, zxing-cpp and ZBar; prints the tables and the targets.
+# EVAL_ARGS=--quick for small corpora. Not part of `make test`.
+eval: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j2
+	/usr/bin/python3 eval/evaluate.py --out $(EVAL_OUT) --reader $(BUILD)/cli/quintrel-read $(EVAL_ARGS)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTREL_FUZZ=ON \

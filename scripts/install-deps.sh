@@ -34,6 +34,13 @@ libzbar-dev
 zbar-tools
 jq
 fonts-dejavu-core
+fonts-liberation2
+fonts-freefont-ttf
+python3-pil
+python3-numpy
+python3-zxing-cpp
+python3-pyzbar
+python3-pytest
 "
 
 missing=""
