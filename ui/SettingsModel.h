@@ -16,8 +16,9 @@ using SpinRange = SettingRange;
 QStringList SymbologyNames();
 
 // What a numeric field's text stands for: the text as a decimal integer, or the
-// field's minimum when it is not one. The range is not applied here: a value
-// typed outside it stands until the field is left.
+// field's minimum when it is not one. A number beyond 32 bits saturates to the
+// 32-bit bound on its side. The range is not applied here: a value typed outside
+// it stands until the field is left.
 std::int32_t SpinValueFromText(const QString& Text, const SpinRange& Range);
 
 // The nearer bound for a value outside the range, else the value itself.

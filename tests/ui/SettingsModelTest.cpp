@@ -49,11 +49,20 @@ TEST_P(SpinText, ReadsAsTheDecimalIntegerOrElseTheMinimum)
     EXPECT_EQ(SpinValueFromText(QString::fromLatin1(GetParam().Text), MaxCodesRange), GetParam().Expected);
 }
 
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+
+// A number beyond 32 bits saturates on its side, so that it settles at that bound.
 INSTANTIATE_TEST_SUITE_P(Table, SpinText,
                          ::testing::Values(TextCase{"12", 12}, TextCase{"2000", 2000}, TextCase{"-5", -5},
                                            TextCase{"+7", 7}, TextCase{"abc", 1}, TextCase{"", 1}, TextCase{"-", 1},
                                            TextCase{"12a", 1}, TextCase{"0x10", 1}, TextCase{"1e3", 1},
-                                           TextCase{"99999999999", 1}));
+                                           TextCase{"99999999999", Int32Max}, TextCase{"2147483647", Int32Max},
+                                           TextCase{"2147483648", Int32Max}, TextCase{"-2147483649", Int32Min},
+                                           TextCase{"+99999999999999999999999", Int32Max},
+                                           TextCase{" 99999999999 ", Int32Max}, TextCase{"-99999999999", Int32Min},
+                                           TextCase{"99999999999a", 1}, TextCase{"9999 9999999", 1},
+                                           TextCase{"--99999999999", 1}));
 
 TEST(SpinText, NonNumberReadsAsEachFieldsOwnMinimum)
 {
