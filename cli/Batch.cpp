@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "AnnotationNames.h"
+#include "InputList.h"
 #include "JsonLine.h"
 #include "OrderedRun.h"
 #include "PictureRead.h"
@@ -55,13 +56,6 @@ std::vector<std::string> PathsOf(const std::vector<PictureInput>& Inputs)
     return paths;
 }
 
-std::vector<std::string> PathsGiven(const std::vector<InputSource>& Sources)
-{
-    std::vector<std::string> paths;
-    for (const InputSource& source : Sources) paths.push_back(source.Name);
-    return paths;
-}
-
 std::size_t JobCount(std::int32_t Asked)
 {
     if (Asked > 0) return static_cast<std::size_t>(Asked);
@@ -84,7 +78,13 @@ void WriteError(const std::string& Text)
 
 int RunBatch(const CliOptions& Options, OutputStream& Output)
 {
-    const std::vector<PictureInput> inputs = CollectPictures(PathsGiven(Options.Inputs));
+    std::optional<std::string> listFailure;
+    const std::vector<std::string> given = ExpandInputs(Options.Inputs, listFailure);
+    if (listFailure) {
+        WriteError("quintrel-read: " + *listFailure + "\n");
+        return esUsageError;
+    }
+    const std::vector<PictureInput> inputs = CollectPictures(given);
     std::vector<std::string> annotationStems(inputs.size());
     if (!Options.AnnotateDir.empty()) {
         std::error_code error;

@@ -48,9 +48,10 @@ int main(int argc, char* argv[])
     const ParsedCommandLine parsed = ParseCommandLine({argv + 1, argv + argc});
     switch (parsed.Action) {
     case CommandAction::ShowHelp:
-        return output.Write(HelpText()) ? esCodesFound : esOutputFailed;
     case CommandAction::ShowVersion:
-        return output.Write(VersionText()) ? esCodesFound : esOutputFailed;
+        if (output.Write(parsed.Action == CommandAction::ShowHelp ? HelpText() : VersionText())) return esCodesFound;
+        std::fprintf(stderr, "quintrel-read: cannot write the output: %s\n", output.Failure()->c_str());
+        return esOutputFailed;
     case CommandAction::RefuseUsage:
         std::fprintf(stderr, "quintrel-read: %s\nTry 'quintrel-read --help' for more information.\n",
                      parsed.Error.c_str());

@@ -33,6 +33,8 @@ std::string ScratchDir::Write(const std::string& Name, const std::vector<std::ui
     return path;
 }
 
+const char* ReaderProgram() { return QUINTREL_READ_PATH; }
+
 const std::vector<std::uint8_t>& GoodPicture()
 {
     static const std::vector<std::uint8_t> bytes = DrawWithZint("CODE39", "ROBUST42").ToBmp();
@@ -42,7 +44,7 @@ const std::vector<std::uint8_t>& GoodPicture()
 ChildOutcome RunReader(const std::vector<std::string>& Paths, const std::vector<std::string>& Options,
                        std::optional<uid_t> RunAs)
 {
-    std::vector<std::string> argv = {QUINTREL_READ_PATH, "--type", "code39", "--json"};
+    std::vector<std::string> argv = {ReaderProgram(), "--type", "code39", "--json"};
     argv.insert(argv.end(), Options.begin(), Options.end());
     argv.push_back("--");
     argv.insert(argv.end(), Paths.begin(), Paths.end());
@@ -51,7 +53,7 @@ ChildOutcome RunReader(const std::vector<std::string>& Paths, const std::vector<
 
 bool ReaderRunsAs(uid_t User)
 {
-    return RunChild({QUINTREL_READ_PATH, "--version"}, User).ExitStatus == 0;
+    return RunChild({ReaderProgram(), "--version"}, User).ExitStatus == 0;
 }
 
 std::vector<QJsonObject> JsonLines(const ChildOutcome& Run)

@@ -30,6 +30,9 @@ private:
     std::string path_;
 };
 
+// The path of the command-line reader under test.
+const char* ReaderProgram();
+
 // A zint-drawn Code 39 picture, 1 bit per pixel, that the reader reads.
 const std::vector<std::uint8_t>& GoodPicture();
 
