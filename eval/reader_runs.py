@@ -56,15 +56,17 @@ def run(reader: list[str], options: list[str], paths: list[str]) -> tuple[dict, 
         done = subprocess.run(command_line(reader, options, chunk), capture_output=True, text=True,
                               encoding="utf-8")
         wall += time.monotonic() - started
-        if done.returncode not in (0, 1, 4):
-            raise RuntimeError(f"{' '.join(reader + options)} ended with status {done.returncode}: "
-                               f"{done.stderr.strip()[:500]}")
         for text in done.stdout.splitlines():
-            line = json.loads(text)
+            try:
+                line = json.loads(text)
+            except ValueError:
+                continue  # the picture it belonged to is reported below as without a line
             run_type = line.get("type") if line.get("type") in TYPES else None
-            pages[line["file"]] = page_of(line, run_type)
+            pages[line.get("file")] = page_of(line, run_type)
+        # A reader that crashed or wrote a broken line loses only the pictures it left unreported.
+        ending = f" (the reader ended with status {done.returncode})" if done.returncode not in (0, 1, 4) else ""
         for path in chunk:
-            pages.setdefault(path, ReaderPage(error="no output line for this file"))
+            pages.setdefault(path, ReaderPage(error="no output line for this picture" + ending))
     return pages, wall
 
 

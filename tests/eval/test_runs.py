@@ -14,6 +14,9 @@ if "--robust" in args:
     sys.exit(2)
 kind = args[args.index("--type") + 1] if "--type" in args else "i2of5"
 for path in args[args.index("--") + 1:]:
+    if "crash" in path:
+        print("{broken")
+        sys.exit(-6 % 256)
     codes = [{"data": "1234", "area": [1, 2, 3, 4], "check_valid": True, "band": [0, 6]}] if "code" in path else []
     print(json.dumps({"file": path, "width": 9, "height": 9, "type": kind, "elapsed_ms": 3, "codes": codes,
                       "error": None}))
@@ -52,6 +55,14 @@ def test_runs_in_chunks_and_merges_by_type(tmp_path, monkeypatch):
     merged = reader_runs.merge(runs)
     assert [c["type"] for c in merged["a-code.bmp"].codes] == ["i2of5", "code39"]
     assert merged["b.bmp"].codes == [] and merged["b.bmp"].ms == 6
+
+
+def test_a_reader_that_crashes_loses_only_the_pictures_it_left(tmp_path):
+    reader = [str(executable(tmp_path / "reader", FAKE_READER))]
+    pages, _ = reader_runs.run(reader, [], ["a-code.bmp", "crash.bmp", "c-code.bmp"])
+    assert len(pages["a-code.bmp"].codes) == 1
+    assert pages["crash.bmp"].error == pages["c-code.bmp"].error == \
+        "no output line for this picture (the reader ended with status 250)"
 
 
 def test_peer_pool_counts_aborts_and_hangs_and_goes_on(tmp_path, monkeypatch):
