@@ -20,11 +20,7 @@ VerticalExtent MeasureCodeArea(const BitRows& Rows, std::uint8_t BarBit, std::in
         return BarBit == 1 ? SetBits : Count - SetBits;
     };
 
-    const std::int32_t Threshold = BlackCount(CentreRow) / 3;
-    VerticalExtent Extent{CentreRow, CentreRow};
-    while (Extent.Top > 0 && BlackCount(Extent.Top) > Threshold) --Extent.Top;
-    while (Extent.Bottom < Rows.Height && BlackCount(Extent.Bottom) > Threshold) ++Extent.Bottom;
-    return Extent;
+    return WalkCodeExtent(CentreRow, Rows.Height, BlackCount);
 }
 
 } // namespace quintrel

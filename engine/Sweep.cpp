@@ -26,10 +26,16 @@ void CollectSeparators(const std::vector<std::uint8_t>& Classes, std::vector<std
 
 } // namespace
 
+void CountBandRuns(const BitRows& Rows, std::uint8_t BarBit, std::int32_t FirstRow, std::int32_t LastRow,
+                   BandCounts& Counts, RunList& Runs)
+{
+    Counts.Count(Rows, BarBit, FirstRow, LastRow);
+    Counts.RunLengthEncode(BarThreshold(Counts.Max()), Runs);
+}
+
 void MonoBandSource::BandRuns(std::int32_t FirstRow, std::int32_t LastRow, RunList& Runs)
 {
-    counts_.Count(rows_, barBit_, FirstRow, LastRow);
-    counts_.RunLengthEncode(BarThreshold(counts_.Max()), Runs);
+    CountBandRuns(rows_, barBit_, FirstRow, LastRow, counts_, Runs);
 }
 
 VerticalExtent MonoBandSource::MeasureCodeArea(std::int32_t Left, std::int32_t Right, std::int32_t CentreRow) const

@@ -73,6 +73,12 @@ private:
     BandCounts counts_;  // the column histogram, as bit planes, kept from band to band
 };
 
+// The runs of the band FirstRow..LastRow of a 1-bit picture, counted into Counts: each
+// column a bar when its bar count reaches half the band's largest count (a tie going
+// to the even neighbour), a space otherwise.
+void CountBandRuns(const BitRows& Rows, std::uint8_t BarBit, std::int32_t FirstRow, std::int32_t LastRow,
+                   BandCounts& Counts, RunList& Runs);
+
 // Turns the segment between two separators into a code, or says why it holds none.
 class CandidateDecoder {
 public:

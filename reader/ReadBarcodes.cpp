@@ -1,5 +1,6 @@
 #include "quintrel/ReadBarcodes.h"
 
+#include "CleanRead.h"
 #include "MonoPicture.h"
 #include "WindowRead.h"
 #include "quintrel/Error.h"
@@ -50,8 +51,8 @@ std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& O
     RequireValidOptions(Options);
     RequireReadableSize(Image.Width(), Image.Height());
     const MonoPicture Picture = MonoPictureOf(Image, Options);
-    if (!Options.CleanResults()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
-    throw Error("clean results are not ready yet");
+    if (Options.IsWindowRead()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
+    return CleanRead(Picture.Rows, Picture.BarBit, Options);
 }
 
 } // namespace quintrel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quintrel {
+
+// Code 39 Full ASCII: the text of the pairs $A..$Z, %A..%Z, /A../Z and +A..+Z read as
+// control characters, punctuation and lower case; other characters stand for themselves.
+// Nothing when the text holds no pair, or a pair that means nothing ($, %, / or + at the
+// end, or before a character its table does not have).
+std::optional<std::string> DecodeFullAscii(std::string_view Text);
+
+} // namespace quintrel
