@@ -26,7 +26,7 @@ void Fail(const QString& Message)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setApplicationDisplayName(QLatin1String(ApplicationTitle));
+    NameApplication();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 3 || arguments.size() > 4) {
         std::fprintf(stderr, "usage: quintrel-screenshot PICTURE OUTPUT.png [TYPE]\n");

@@ -5,7 +5,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setApplicationDisplayName(QLatin1String(quintrel::ApplicationTitle));
+    quintrel::NameApplication();
     quintrel::TForm1 window;
     window.show();
     return application.exec();

@@ -14,7 +14,9 @@ namespace quintrel {
 // ever waits on a dialog.
 
 // Runs the file-open dialog: the chosen file's full path, or an empty text when the
-// user cancels.
+// user cancels. The file name field opens selected, so that typing replaces it; after
+// a choice the dialog next opens in that file's folder with its name. When the dialog
+// closes, none of its lists stays open and the window that owns it is active again.
 extern std::function<QString(QFileDialog& Dialog)> RunOpenDialog;
 
 // A modal box with an information icon, the title, the text and one "OK" button.

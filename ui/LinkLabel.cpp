@@ -13,6 +13,8 @@ LinkLabel::LinkLabel(const QString& Text, QWidget* Parent) : QLabel(Text, Parent
     QPalette blue;
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(blue);
+    // On the window's button face a label would paint in the button text colour.
+    setForegroundRole(QPalette::WindowText);
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -1,8 +1,10 @@
 #include "MainForm.h"
 
+#include "CaptionedFrame.h"
 #include "Dialogs.h"
 #include "LinkLabel.h"
 #include "Overlay.h"
+#include "PictureBox.h"
 #include "PictureIO.h"
 #include "PictureView.h"
 #include "RadioGroup.h"
@@ -13,6 +15,7 @@
 #include "../engine/ScanDriver.h"
 #include "../engine/TickCount.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -21,7 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QShortcut>
 #include <QUrl>
 
 namespace quintrel {
@@ -68,6 +71,13 @@ Label* NewLabel(const QString& Text, const char* Name, const QPoint& Place, QWid
 
 } // namespace
 
+// Its name, not a display name: Qt appends a display name to every window title, so
+// the "Information" box would read "Information — Quintrel".
+void NameApplication()
+{
+    QCoreApplication::setApplicationName(QLatin1String(ApplicationTitle));
+}
+
 TForm1::TForm1(QWidget* Parent) : QWidget(Parent)
 {
     Form1 = this;
@@ -82,6 +92,7 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent)
     CreateControls();
     SetTabOrder();
     ConnectHandlers();
+    AddZoomKeys();
     ShowReadAvailability();
 }
 
@@ -97,23 +108,22 @@ void TForm1::CreateControls()
     ButtonExit = Placed(new QPushButton(QStringLiteral("Exit"), this), "ButtonExit", {184, 12, 75, 25});
     LabelFile = NewLabel(QStringLiteral("No file selected !"), "LabelFile", {16, 44}, this);
 
-    ScrollBox1 = Placed(new QScrollArea(this), "ScrollBox1", {16, 64, 641, 297});
+    ScrollBox1 = Placed(new PictureBox(this), "ScrollBox1", {16, 64, 641, 297});
     ScrollBox1->setFocusPolicy(Qt::StrongFocus);
-    Image1 = new PictureView;
+    Image1 = ScrollBox1->View();
     Image1->setObjectName(QStringLiteral("Image1"));
-    ScrollBox1->setWidget(Image1);
 
     RadioGroupTipo =
         Placed(new RadioGroup(QStringLiteral("Type"), SymbologyNames(), this), "RadioGroupTipo", {16, 368, 165, 73});
     RadioGroupTipo->SetItemIndex(syI2of5);
 
-    GroupBox1 = Placed(new QGroupBox(QStringLiteral("Virtual Laser"), this), "GroupBox1", {16, 448, 161, 73});
+    GroupBox1 = Placed(new CaptionedFrame(QStringLiteral("Virtual Laser"), this), "GroupBox1", {16, 448, 161, 73});
     Label6 = NewLabel(QStringLiteral("Head Size"), "Label6", {24, 20}, GroupBox1);
     SpinEditHeight = Placed(new SpinEdit(HeadSizeRange, GroupBox1), "SpinEditHeight", {84, 15, 61, 22});
     Label7 = NewLabel(QStringLiteral("Moving Step"), "Label7", {12, 44}, GroupBox1);
     SpinEditStep = Placed(new SpinEdit(MovingStepRange, GroupBox1), "SpinEditStep", {84, 43, 61, 22});
 
-    GroupBox2 = Placed(new QGroupBox(QStringLiteral("Expected Codes"), this), "GroupBox2", {184, 368, 165, 153});
+    GroupBox2 = Placed(new CaptionedFrame(QStringLiteral("Expected Codes"), this), "GroupBox2", {184, 368, 165, 153});
     Label8 = NewLabel(QStringLiteral("Max per Image"), "Label8", {12, 24}, GroupBox2);
     SpinEditExpectedCodes =
         Placed(new SpinEdit(MaxCodesRange, GroupBox2), "SpinEditExpectedCodes", {92, 19, 61, 22});
@@ -122,7 +132,7 @@ void TForm1::CreateControls()
     Label10 = NewLabel(QStringLiteral("Max Len"), "Label10", {40, 80}, GroupBox2);
     SpinEditMaxLen = Placed(new SpinEdit(MaxLenRange, GroupBox2), "SpinEditMaxLen", {92, 75, 61, 22});
 
-    GroupBox3 = Placed(new QGroupBox(QStringLiteral("Results"), this), "GroupBox3", {356, 368, 301, 153});
+    GroupBox3 = Placed(new CaptionedFrame(QStringLiteral("Results"), this), "GroupBox3", {356, 368, 301, 153});
     Memo1 = Placed(new QPlainTextEdit(GroupBox3), "Memo1", {8, 20, 285, 129});
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -167,6 +177,19 @@ void TForm1::ConnectHandlers()
     connect(LabelMail, &LinkLabel::Clicked, this, handler(&TForm1::LabelMailClick));
 }
 
+// The keys work wherever the focus is in the window.
+void TForm1::AddZoomKeys()
+{
+    const auto add = [this](const QKeySequence& Keys, void (PictureBox::*Zoom)()) {
+        connect(new QShortcut(Keys, this), &QShortcut::activated, ScrollBox1, Zoom);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), &PictureBox::ZoomIn);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PictureBox::ZoomIn);  // plus without Shift
+    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), &PictureBox::ZoomOut);
+    add(QKeySequence(Qt::CTRL | Qt::Key_0), &PictureBox::ZoomToFit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_1), &PictureBox::ZoomToActualSize);
+}
+
 void TForm1::ShowReadAvailability()
 {
     ButtonRead->setEnabled(readAvailability_.Enabled());
@@ -176,11 +199,19 @@ void TForm1::ButtonLoadClick()
 {
     const QString path = RunOpenDialog(*OpenDialog1);
     if (path.isEmpty() || IsIgnoredPictureFile(path)) return;
-    Image1->SetPicture(LoadPicture(path));
-    LabelFile->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    LabelFile->adjustSize();
+    ScrollBox1->ShowPicture(LoadPicture(path));
+    ShowFilePath(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     readAvailability_.PictureLoaded(IsMonochrome(Image1->Picture()));
     ShowReadAvailability();
+}
+
+// A path longer than the picture box loses its middle, where the folders are; the
+// tooltip keeps it whole.
+void TForm1::ShowFilePath(const QString& Path)
+{
+    LabelFile->setText(LabelFile->fontMetrics().elidedText(Path, Qt::ElideMiddle, ScrollBox1->width()));
+    LabelFile->setToolTip(Path);
+    LabelFile->adjustSize();
 }
 
 void TForm1::ButtonReadClick()
@@ -253,6 +284,10 @@ void TForm1::ReportResults(const FoundCodeList& Codes, std::uint32_t ElapsedMs)
         return;
     }
     for (const QString& line : ReportLines(Codes, ElapsedMs, QLocale())) Memo1->appendPlainText(line);
+    // Appending leaves the box at its end; the count and the time come first.
+    Memo1->moveCursor(QTextCursor::Start);
+    const TRect& area = Codes.Items[0].Area;
+    ScrollBox1->ScrollIntoView(QRect(QPoint(area.Left, area.Top), QPoint(area.Right - 1, area.Bottom - 1)));
 }
 
 } // namespace quintrel

@@ -11,16 +11,19 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace quintrel {
 
 class LinkLabel;
+class PictureBox;
 class PictureView;
 class RadioGroup;
 class SpinEdit;
 
 inline constexpr char ApplicationTitle[] = "Quintrel";
+
+// Names the running application, before its window is created.
+void NameApplication();
 
 // The one window: the picture to read, the settings of a read and the results box.
 // It wires its controls to the settings model, the picture loading, the overlay and
@@ -54,7 +57,7 @@ public:
     QPushButton* ButtonRead;
     QPushButton* ButtonExit;
     QLabel* LabelFile;
-    QScrollArea* ScrollBox1;
+    PictureBox* ScrollBox1;
     PictureView* Image1;
     RadioGroup* RadioGroupTipo;
     QGroupBox* GroupBox1;
@@ -80,6 +83,8 @@ private:
     void CreateControls();
     void SetTabOrder();
     void ConnectHandlers();
+    void AddZoomKeys();
+    void ShowFilePath(const QString& Path);
     void ShowReadAvailability();
 
     ReadAvailability readAvailability_;

@@ -4,7 +4,7 @@
 
 namespace quintrel {
 
-RadioGroup::RadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent) : QGroupBox(Caption, Parent)
+RadioGroup::RadioGroup(const QString& Caption, const QStringList& Items, QWidget* Parent) : CaptionedFrame(Caption, Parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);

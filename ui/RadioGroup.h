@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CaptionedFrame.h"
+
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QRadioButton>
 #include <QStringList>
 
@@ -9,7 +10,7 @@ namespace quintrel {
 
 // A framed list of mutually exclusive choices, one below the other, read by the
 // index of the chosen item.
-class RadioGroup : public QGroupBox {
+class RadioGroup : public CaptionedFrame {
     Q_OBJECT
 
 public:

@@ -1,11 +1,13 @@
 #include "ui/Dialogs.h"
 #include "ui/LinkLabel.h"
 #include "ui/MainForm.h"
+#include "ui/PictureBox.h"
 #include "ui/PictureIO.h"
 #include "ui/PictureView.h"
 #include "ui/RadioGroup.h"
 #include "ui/Report.h"
 #include "ui/SpinEdit.h"
+#include "ui/ZoomSteps.h"
 
 #include "dibunit/Exception.h"
 #include "tests/support/BmpBuilder.h"
@@ -13,21 +15,26 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace quintrel;
@@ -80,6 +87,68 @@ QStringList MemoLines(const TForm1& Form)
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
+QLineEdit* FileNameField(QFileDialog& Dialog)
+{
+    return Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// A pixel that stands out from the background: text, a line or a mark.
+bool IsInk(QRgb Pixel, QRgb Background)
+{
+    return std::max({std::abs(qRed(Pixel) - qRed(Background)), std::abs(qGreen(Pixel) - qGreen(Background)),
+                     std::abs(qBlue(Pixel) - qBlue(Background))}) > 60;
+}
+
+bool IsBlue(QRgb Pixel)
+{
+    return qBlue(Pixel) > qRed(Pixel) + 40 && qBlue(Pixel) > qGreen(Pixel) + 40;
+}
+
+// The one-pixel lines of at least MinLength pixels of one colour, other than the
+// background, across and down the picture.
+QList<QRect> LongLines(const QImage& Image, QRgb Background, int MinLength)
+{
+    QList<QRect> lines;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0, start = 0; x <= Image.width(); ++x)
+            if (x == Image.width() || Image.pixel(x, y) != Image.pixel(start, y)) {
+                if (x - start >= MinLength && Image.pixel(start, y) != Background) lines.append({start, y, x - start, 1});
+                start = x;
+            }
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0, start = 0; y <= Image.height(); ++y)
+            if (y == Image.height() || Image.pixel(x, y) != Image.pixel(x, start)) {
+                if (y - start >= MinLength && Image.pixel(x, start) != Background) lines.append({x, start, 1, y - start});
+                start = y;
+            }
+    return lines;
+}
+
+// The rows of the first code's "Area: " line of the report.
+QRect ReportedArea(const TForm1& Form)
+{
+    const QStringList lines = MemoLines(Form);
+    const int index = lines.indexOf(QRegularExpression(QStringLiteral("Area: .*")));
+    if (index < 0) return {};
+    const QStringList values = lines[index].mid(6).split(u',');
+    return QRect(QPoint(values[0].toInt(), values[1].toInt()), QPoint(values[2].toInt() - 1, values[3].toInt() - 1));
+}
+
+// An A4 page at 300 dpi with Interleaved 2 of 5 codes at the given places.
+std::vector<std::uint8_t> PageWithCodes(const QList<QPoint>& Places)
+{
+    MonoPage page(2480, 3508);
+    for (const QPoint& place : Places) page.Blit(testing::DrawWithZint("C25INTER", "12345670"), place.x(), place.y());
+    return page.ToBmp();
+}
+
+void SendWheel(QWidget* Target, const QPointF& Position, int Angle, Qt::KeyboardModifiers Modifiers)
+{
+    QWheelEvent wheel(Position, Target->mapToGlobal(Position), QPoint(), QPoint(0, Angle), Qt::NoButton, Modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Target, &wheel);
+}
+
 } // namespace
 
 class MainFormTest : public QObject {
@@ -123,11 +192,35 @@ private slots:
     void linkLabelsOpenTheWebAndMailAddresses();
     void exitClosesTheWindow();
 
+    void pathTypedInTheOpenDialogLeavesNoListBehind();
+    void openDialogOffersTheLastFileSelectedInItsFolder();
+    void linksAreDrawnBlueAndUnderlined_data();
+    void linksAreDrawnBlueAndUnderlined();
+    void framesCarryTheirCaptionOnTheLineAndControlsInside_data();
+    void framesCarryTheirCaptionOnTheLineAndControlsInside();
+    void messageBoxTitlesGetNothingAppended();
+    void numberBeyondThirtyTwoBitsSettlesAtItsBound_data();
+    void numberBeyondThirtyTwoBitsSettlesAtItsBound();
+
+    void readBringsTheFirstCodeIntoViewAndTheReportToItsStart();
+    void zoomKeysStepFitAndReturnToOneToOne();
+    void ctrlWheelZoomsAboutThePointer();
+    void magnifiedViewShowsEachPixelAsASquare();
+    void reducedViewKeepsMarksAndThinLinesInPlace_data();
+    void reducedViewKeepsMarksAndThinLinesInPlace();
+    void newPictureStartsAtTopLeftAtOneToOne();
+    void longPathIsElidedInTheMiddle();
+    void zoomStepsFollowTheLadder_data();
+    void zoomStepsFollowTheLadder();
+
 private:
     QString WriteFile(const QString& Name, const std::vector<std::uint8_t>& Bytes);
     void Load(const QString& Path);
     void ClickLoad(const QString& Path);
     void ClickRead();
+    void ShowForm();
+    void LoadThroughDialog(const std::function<void(QFileDialog&)>& Interact);
+    void PressKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, int Times = 1);
 
     std::function<QString(QFileDialog&)> defaultOpenDialog_;
     std::function<void(QWidget*, const QString&, const QString&)> defaultInformationBox_;
@@ -147,7 +240,6 @@ void MainFormTest::initTestCase()
     defaultOpenDialog_ = RunOpenDialog;
     defaultInformationBox_ = ShowInformationBox;
     defaultErrorBox_ = ShowErrorBox;
-    RunOpenDialog = [this](QFileDialog&) { return chosenFile_; };
     ShowInformationBox = [this](QWidget*, const QString& Title, const QString& Text) {
         informationBoxes_.append({Title, Text});
     };
@@ -163,6 +255,7 @@ void MainFormTest::cleanupTestCase()
 
 void MainFormTest::init()
 {
+    RunOpenDialog = [this](QFileDialog&) { return chosenFile_; };
     dir_ = std::make_unique<QTemporaryDir>();
     form_ = std::make_unique<TForm1>();
     chosenFile_.clear();
@@ -202,6 +295,33 @@ void MainFormTest::ClickRead()
 {
     QVERIFY(form_->ButtonRead->isEnabled());
     QTest::mouseClick(form_->ButtonRead, Qt::LeftButton);
+}
+
+void MainFormTest::ShowForm()
+{
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+// Clicks "Load..." with Qt's own open dialog, which Interact works while it is open;
+// a dialog left open is cancelled, so that no test waits on it.
+void MainFormTest::LoadThroughDialog(const std::function<void(QFileDialog&)>& Interact)
+{
+    RunOpenDialog = defaultOpenDialog_;
+    QTimer::singleShot(0, this, [this, Interact] {
+        QFileDialog& dialog = *form_->OpenDialog1;
+        if (QTest::qWaitForWindowExposed(&dialog)) Interact(dialog);
+        if (dialog.isVisible()) dialog.reject();
+    });
+    QTest::mouseClick(form_->ButtonLoad, Qt::LeftButton);
+    RunOpenDialog = [this](QFileDialog&) { return chosenFile_; };
+}
+
+// Keys as the window receives them, at the control that has the focus.
+void MainFormTest::PressKeys(Qt::Key Key, Qt::KeyboardModifiers Modifiers, int Times)
+{
+    for (int i = 0; i < Times; ++i) QTest::keyClick(form_->windowHandle(), Key, Modifiers);
 }
 
 void MainFormTest::startsWithTheDefaults()
@@ -653,10 +773,420 @@ void MainFormTest::exitClosesTheWindow()
     QVERIFY(!form_->isVisible());
 }
 
+void MainFormTest::pathTypedInTheOpenDialogLeavesNoListBehind()
+{
+    const QString path = WriteFile(QStringLiteral("mono.bmp"), MonoPage(30, 20).ToBmp());
+    ShowForm();
+    bool listShown = false;
+    LoadThroughDialog([&](QFileDialog& Dialog) {
+        QTest::keyClicks(FileNameField(Dialog), path);
+        QTRY_VERIFY(QApplication::activePopupWidget());  // the names that complete the path
+        listShown = true;
+        QTest::keyClick(Dialog.windowHandle(), Qt::Key_Return);
+    });
+    QVERIFY(listShown);
+    QCOMPARE(form_->LabelFile->text(), path);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), form_->ButtonLoad);
+
+    // The keyboard reaches the window again: a field left holding text that is not a
+    // number settles when Tab leaves it.
+    form_->SpinEditMinLen->setFocus();
+    form_->SpinEditMinLen->selectAll();
+    for (const char key : {'a', 'b', 'c'}) QTest::keyClick(form_->windowHandle(), key);
+    PressKeys(Qt::Key_Tab, Qt::NoModifier);
+    QCOMPARE(form_->SpinEditMinLen->text(), QStringLiteral("1"));
+}
+
+void MainFormTest::openDialogOffersTheLastFileSelectedInItsFolder()
+{
+    const QString first = WriteFile(QStringLiteral("first.bmp"), MonoPage(30, 20).ToBmp());
+    const QString second = WriteFile(QStringLiteral("second.bmp"), MonoPage(40, 20).ToBmp());
+    ShowForm();
+    LoadThroughDialog([&](QFileDialog& Dialog) {
+        QTest::keyClicks(FileNameField(Dialog), first);
+        QTest::keyClick(Dialog.windowHandle(), Qt::Key_Return);
+    });
+    QCOMPARE(form_->LabelFile->text(), first);
+
+    LoadThroughDialog([&](QFileDialog& Dialog) {
+        QLineEdit* field = FileNameField(Dialog);
+        QCOMPARE(Dialog.directory().absolutePath(), QDir(dir_->path()).absolutePath());
+        QCOMPARE(field->text(), QStringLiteral("first.bmp"));
+        QCOMPARE(field->selectedText(), QStringLiteral("first.bmp"));
+        QTest::keyClicks(field, QStringLiteral("second.bmp"));
+        QTest::keyClick(Dialog.windowHandle(), Qt::Key_Return);
+    });
+    QCOMPARE(form_->LabelFile->text(), second);
+
+    // What a cancelled dialog was left holding is selected at the next opening.
+    LoadThroughDialog([&](QFileDialog& Dialog) {
+        QTest::keyClicks(FileNameField(Dialog), QStringLiteral("xyz"));
+        QTest::keyClick(Dialog.windowHandle(), Qt::Key_Escape);
+    });
+    LoadThroughDialog([&](QFileDialog& Dialog) {
+        QLineEdit* field = FileNameField(Dialog);
+        QVERIFY(!field->text().isEmpty());
+        QCOMPARE(field->selectedText(), field->text());
+    });
+    QCOMPARE(form_->LabelFile->text(), second);
+}
+
+void MainFormTest::linksAreDrawnBlueAndUnderlined_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("LabelWeb") << true;
+    QTest::newRow("LabelMail") << true;
+    QTest::newRow("Label1") << false;  // the notice beside them: black, plain
+}
+
+void MainFormTest::linksAreDrawnBlueAndUnderlined()
+{
+    QFETCH(bool, link);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    const QRgb face = form_->palette().color(QPalette::Button).rgb();
+    const auto* label = form_->findChild<QLabel*>(QString::fromLatin1(QTest::currentDataTag()));
+    const QImage image = form_->grab(label->geometry()).toImage();
+    int ink = 0;
+    int blue = 0;
+    bool underlined = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int rowInk = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (!IsInk(image.pixel(x, y), face)) continue;
+            ++ink;
+            ++rowInk;
+            if (IsBlue(image.pixel(x, y))) ++blue;
+        }
+        underlined = underlined || rowInk >= image.width() * 9 / 10;
+    }
+    QVERIFY(ink > 50);
+    QCOMPARE(blue, link ? ink : 0);
+    QCOMPARE(underlined, link);
+}
+
+void MainFormTest::framesCarryTheirCaptionOnTheLineAndControlsInside_data()
+{
+    QTest::addColumn<int>("controls");
+    QTest::newRow("RadioGroupTipo") << 3;
+    QTest::newRow("GroupBox1") << 4;
+    QTest::newRow("GroupBox2") << 6;
+    QTest::newRow("GroupBox3") << 1;
+}
+
+void MainFormTest::framesCarryTheirCaptionOnTheLineAndControlsInside()
+{
+    QFETCH(int, controls);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    auto* frame = form_->findChild<QGroupBox*>(QString::fromLatin1(QTest::currentDataTag()));
+    const QRgb face = form_->palette().color(QPalette::Button).rgb();
+    // The frame's own drawing, without the controls in it.
+    QImage drawn(frame->size(), QImage::Format_RGB32);
+    drawn.fill(face);
+    frame->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+
+    const QList<QRect> lines = LongLines(drawn, face, 20);
+    QVERIFY(!lines.isEmpty());
+    const auto onALine = [&](int X, int Y) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QRect& Line) { return Line.contains(X, Y); });
+    };
+    int topLine = frame->height();
+    for (const QRect& line : lines) topLine = std::min(topLine, line.top());
+    int captionTop = frame->height();
+    int captionBottom = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 128 && !onALine(x, y)) {
+                captionTop = std::min(captionTop, y);
+                captionBottom = std::max(captionBottom, y);
+            }
+    QVERIFY2(captionTop < topLine && topLine < captionBottom,
+             qPrintable(QStringLiteral("caption rows %1 to %2, top line %3").arg(captionTop).arg(captionBottom).arg(topLine)));
+
+    const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), controls);
+    for (const QWidget* child : children)
+        for (const QRect& line : lines)
+            QVERIFY2(!child->geometry().intersects(line),
+                     qPrintable(QStringLiteral("%1 crosses the line at %2,%3 %4x%5")
+                                    .arg(child->objectName().isEmpty() ? child->metaObject()->className() : child->objectName())
+                                    .arg(line.x())
+                                    .arg(line.y())
+                                    .arg(line.width())
+                                    .arg(line.height())));
+}
+
+// Qt appends a display name, once one is set, to every window title the desktop
+// shows; the application's name alone is never appended.
+void MainFormTest::messageBoxTitlesGetNothingAppended()
+{
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quintrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const bool displayNameFollowsName = QGuiApplication::applicationDisplayName() == u"probe";
+    NameApplication();
+    QVERIFY(displayNameFollowsName);
+
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    defaultErrorBox_(QStringLiteral("Invalid bitmap file !"));
+    QCOMPARE(title, QStringLiteral("Quintrel"));
+}
+
+void MainFormTest::numberBeyondThirtyTwoBitsSettlesAtItsBound_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("settled");
+    QTest::newRow("above, Max Len") << "SpinEditMaxLen" << "99999999999" << "63";
+    QTest::newRow("above, Max per Image") << "SpinEditExpectedCodes" << "+99999999999999999999" << "1023";
+    QTest::newRow("below, Head Size") << "SpinEditHeight" << "-99999999999" << "0";
+    QTest::newRow("just above 32 bits") << "SpinEditStep" << "2147483648" << "128";
+}
+
+void MainFormTest::numberBeyondThirtyTwoBitsSettlesAtItsBound()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, settled);
+    ShowForm();
+    auto* edit = form_->findChild<SpinEdit*>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->SettledValue(), settled.toInt());
+    PressKeys(Qt::Key_Tab, Qt::NoModifier);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), settled);
+}
+
+void MainFormTest::readBringsTheFirstCodeIntoViewAndTheReportToItsStart()
+{
+    ShowForm();
+    Load(WriteFile(QStringLiteral("a4.bmp"), PageWithCodes({{1500, 2400}, {300, 3000}})));
+    ClickRead();
+    QVERIFY2(MemoLines(*form_).size() == 3 + 2 * 5, qPrintable(MemoLines(*form_).join(u'|')));
+    const QRect area = ReportedArea(*form_);
+    QVERIFY2(QRect(1500, 2390, 300, 300).contains(area), qPrintable(MemoLines(*form_).join(u'|')));
+
+    const QScrollBar* across = form_->ScrollBox1->horizontalScrollBar();
+    const QScrollBar* down = form_->ScrollBox1->verticalScrollBar();
+    const QRect shown(QPoint(across->value(), down->value()), form_->ScrollBox1->viewport()->size());
+    QVERIFY2(shown.contains(area), qPrintable(QStringLiteral("shown from %1,%2").arg(shown.x()).arg(shown.y())));
+
+    QVERIFY(form_->Memo1->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(form_->Memo1->verticalScrollBar()->value(), 0);
+    QCOMPARE(form_->Memo1->cursorForPosition(QPoint(1, 1)).block().text(), QStringLiteral("Total Codes Found: 2"));
+}
+
+void MainFormTest::zoomKeysStepFitAndReturnToOneToOne()
+{
+    ShowForm();
+    Load(WriteFile(QStringLiteral("a4.bmp"), PageWithCodes({})));
+    form_->SpinEditMinLen->setFocus();  // the keys work wherever the focus is
+    PictureView* view = form_->Image1;
+    const QSize page(2480, 3508);
+
+    PressKeys(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(view->Zoom(), std::exp2(0.25));
+    PressKeys(Qt::Key_Equal, Qt::ControlModifier);
+    PressKeys(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(view->Zoom(), std::exp2(0.75));
+    QCOMPARE(view->size(), ZoomedSize(page, std::exp2(0.75)));
+    PressKeys(Qt::Key_Minus, Qt::ControlModifier, 3);
+    QCOMPARE(view->Zoom(), 1.0);
+    QCOMPARE(view->size(), page);
+
+    PressKeys(Qt::Key_0, Qt::ControlModifier);
+    const QSize box = form_->ScrollBox1->maximumViewportSize();
+    QVERIFY(view->width() <= box.width() && view->height() <= box.height());
+    QVERIFY(view->width() >= box.width() - 1 || view->height() >= box.height() - 1);
+    QCOMPARE(form_->ScrollBox1->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(form_->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    const double fit = view->Zoom();
+    PressKeys(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view->Zoom(), fit);  // no smaller than the whole page
+
+    PressKeys(Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(view->Zoom(), 1.0);
+    QCOMPARE(view->size(), page);
+    QVERIFY(form_->SpinEditMinLen->hasFocus());
+    QCOMPARE(form_->SpinEditMinLen->text(), QStringLiteral("3"));
+}
+
+void MainFormTest::ctrlWheelZoomsAboutThePointer()
+{
+    ShowForm();
+    Load(WriteFile(QStringLiteral("a4.bmp"), PageWithCodes({})));
+    PictureBox* box = form_->ScrollBox1;
+    QScrollBar* across = box->horizontalScrollBar();
+    QScrollBar* down = box->verticalScrollBar();
+    across->setValue(700);
+    down->setValue(1200);
+    const QPointF pointer(150, 100);
+    const auto pictureUnderPointer = [&] {
+        return (pointer + QPointF(across->value(), down->value())) / form_->Image1->Zoom();
+    };
+    const QPointF before = pictureUnderPointer();
+
+    SendWheel(box->viewport(), pointer, 120, Qt::ControlModifier);
+    QCOMPARE(form_->Image1->Zoom(), std::exp2(0.25));
+    QVERIFY((pictureUnderPointer() - before).manhattanLength() < 2);
+    for (int half = 0; half < 2; ++half) SendWheel(box->viewport(), pointer, -60, Qt::ControlModifier);
+    QCOMPARE(form_->Image1->Zoom(), 1.0);
+    QVERIFY((pictureUnderPointer() - before).manhattanLength() < 2);
+
+    SendWheel(box->viewport(), pointer, -120, Qt::NoModifier);
+    QCOMPARE(form_->Image1->Zoom(), 1.0);
+    QVERIFY(down->value() > 1200);
+}
+
+void MainFormTest::magnifiedViewShowsEachPixelAsASquare()
+{
+    Load(WriteFile(QStringLiteral("i2of5.bmp"), testing::ZintBmp("C25INTER", "12345670")));
+    ClickRead();
+    ShowForm();
+    PressKeys(Qt::Key_Plus, Qt::ControlModifier, 4);
+    QCOMPARE(form_->Image1->Zoom(), 2.0);
+    const QImage picture = form_->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = form_->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), picture.size() * 2);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1)})
+                if (shown.pixel(2 * x + corner.x(), 2 * y + corner.y()) != picture.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("picture pixel %1,%2").arg(x).arg(y)));
+}
+
+void MainFormTest::reducedViewKeepsMarksAndThinLinesInPlace_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fit");  // else one step out from 1:1
+    QTest::newRow("whole page, kept between repaints") << QSize(3200, 1600) << true;
+    QTest::newRow("larger view, made in strips") << QSize(3200, 2000) << false;
+}
+
+void MainFormTest::reducedViewKeepsMarksAndThinLinesInPlace()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fit);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 200; y < 216; ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
+    for (int y = 0; y < picture.height(); ++y) picture.setPixel(300, y, qRgb(0, 0, 0));
+    ShowForm();
+    PictureBox* box = form_->ScrollBox1;
+    box->ShowPicture(picture);
+    if (fit)
+        box->ZoomToFit();
+    else
+        box->ZoomOut();
+    box->horizontalScrollBar()->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    const double zoom = form_->Image1->Zoom();
+    QVERIFY(zoom < 1.0);
+    const QImage shown = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QRgb band = shown.pixel(10, static_cast<int>(208 * zoom));
+    QVERIFY2(qRed(band) > 200 && qGreen(band) < 100, qPrintable(QString::number(band, 16)));
+    const int lineColumn = static_cast<int>(300 * zoom);
+    int darkest = 255;
+    for (int x = lineColumn - 1; x <= lineColumn + 1; ++x) darkest = std::min(darkest, qGray(shown.pixel(x, 100)));
+    QVERIFY2(darkest < 230, "a one-pixel line still shows");
+    QCOMPARE(qGray(shown.pixel(lineColumn + 5, 100)), 255);
+
+    // A mark drawn later, as a read draws it, shows at the next repaint.
+    QPainter(&form_->Image1->Picture()).fillRect(QRect(400, 0, 40, size.height()), Qt::blue);
+    form_->Image1->update();
+    const QImage marked = box->viewport()->grab().toImage();
+    QCOMPARE(marked.pixel(static_cast<int>(420 * zoom), 100), qRgb(0, 0, 255));
+}
+
+void MainFormTest::newPictureStartsAtTopLeftAtOneToOne()
+{
+    ShowForm();
+    const QString page = WriteFile(QStringLiteral("a4.bmp"), PageWithCodes({}));
+    Load(page);
+    PressKeys(Qt::Key_Plus, Qt::ControlModifier, 2);
+    form_->ScrollBox1->horizontalScrollBar()->setValue(500);
+    form_->ScrollBox1->verticalScrollBar()->setValue(900);
+    Load(page);
+    QCOMPARE(form_->Image1->Zoom(), 1.0);
+    QCOMPARE(form_->Image1->size(), QSize(2480, 3508));
+    QCOMPARE(form_->ScrollBox1->horizontalScrollBar()->value(), 0);
+    QCOMPARE(form_->ScrollBox1->verticalScrollBar()->value(), 0);
+    QCOMPARE(form_->Image1->pos(), QPoint(0, 0));
+}
+
+void MainFormTest::longPathIsElidedInTheMiddle()
+{
+    QString folder = dir_->path();
+    for (int depth = 0; depth < 6; ++depth) folder += QStringLiteral("/a folder with a rather long name %1").arg(depth);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/page.bmp");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> bytes = MonoPage(30, 20).ToBmp();
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    file.close();
+
+    Load(path);
+    const QString shown = form_->LabelFile->text();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith(dir_->path().left(4)));
+    QVERIFY(shown.endsWith(QStringLiteral("/page.bmp")));
+    QVERIFY(form_->LabelFile->width() <= form_->ScrollBox1->width());
+    QCOMPARE(form_->LabelFile->toolTip(), path);
+    QVERIFY(form_->ButtonRead->isEnabled());
+
+    const QString shortPath = WriteFile(QStringLiteral("short.bmp"), bytes);
+    Load(shortPath);
+    QCOMPARE(form_->LabelFile->text(), shortPath);
+    QCOMPARE(form_->LabelFile->toolTip(), shortPath);
+}
+
+void MainFormTest::zoomStepsFollowTheLadder_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");  // with a floor of 1/8
+    const double step = std::exp2(0.25);
+    QTest::newRow("1:1") << 1.0 << step << 1.0 / step;
+    QTest::newRow("one step in") << step << std::exp2(0.5) << 1.0;
+    QTest::newRow("between steps") << 1.1 << step << 1.0;
+    QTest::newRow("two") << 2.0 << 2.0 * step << 2.0 / step;
+    QTest::newRow("largest") << MaxZoom << MaxZoom << MaxZoom / step;
+    QTest::newRow("near the floor") << 0.13 << std::exp2(-2.75) << 0.125;
+    QTest::newRow("below the floor") << 0.1 << std::exp2(-3.25) << 0.1;
+}
+
+void MainFormTest::zoomStepsFollowTheLadder()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QCOMPARE(ZoomedIn(zoom), in);
+    QCOMPARE(ZoomedOut(zoom, 0.125), out);
+    QCOMPARE(ZoomedOut(ZoomedIn(1.0), 0.125), 1.0);
+
+    QCOMPARE(FitZoom({2480, 3508}, {637, 293}), 293.0 / 3508);
+    QCOMPARE(ZoomedSize({2480, 3508}, 293.0 / 3508), QSize(207, 293));
+    QCOMPARE(FitZoom({5, 5}, {637, 293}), MaxZoom);
+    QCOMPARE(ZoomedSize({3, 3000}, 0.001), QSize(1, 3));
+}
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    application.setApplicationDisplayName(QLatin1String(ApplicationTitle));
+    NameApplication();
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
 }
