@@ -60,7 +60,6 @@ class Evaluation:
         self.reader = shlex.split(args.reader)
         self.jobs = args.jobs
         self.lines: list[str] = []
-        self.refusals: dict[str, str] = {}
 
     def say(self, text: str = "") -> None:
         print(text, flush=True)
@@ -76,7 +75,6 @@ class Evaluation:
         runs = [[*read.options, "--type", t] for t in reader_runs.TYPES] if read.per_type else [list(read.options)]
         refusal = reader_runs.probe(self.reader, runs[0], paths[0])
         if refusal:
-            self.refusals[read.title] = refusal
             return f"not measured: the reader refuses {shlex.join(read.options)} ({refusal})"
         self.progress(f"{read.title}: {len(paths)} pictures")
         results, wall = [], 0.0
@@ -86,6 +84,10 @@ class Evaluation:
             wall += seconds
         score = scores.score_reader(pages, reader_runs.merge(results), asked_types(read), peer=False)
         score.wall_seconds = wall
+        overall = score.slices[scores.OVERALL]
+        if overall.errors == overall.pages:
+            message = max(score.error_messages.items(), key=lambda item: item[1])[0]
+            return f"not measured: the reader read none of the pictures ({message})"
         return score
 
     def peer(self, name: str, pages: list[dict]) -> scores.ReaderScore:

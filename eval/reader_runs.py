@@ -62,7 +62,10 @@ def run(reader: list[str], options: list[str], paths: list[str]) -> tuple[dict, 
             except ValueError:
                 continue  # the picture it belonged to is reported below as without a line
             run_type = line.get("type") if line.get("type") in TYPES else None
-            pages[line.get("file")] = page_of(line, run_type)
+            page = page_of(line, run_type)
+            # The pages of a file of several pages are one picture to the corpora.
+            pages[line.get("file")] = merge([{0: pages[line.get("file")]}, {0: page}])[0] \
+                if line.get("file") in pages else page
         # A reader that crashed or wrote a broken line loses only the pictures it left unreported.
         ending = f" (the reader ended with status {done.returncode})" if done.returncode not in (0, 1, 4) else ""
         for path in chunk:

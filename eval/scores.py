@@ -63,7 +63,8 @@ def score_reader(truth_pages: list[dict], results: dict, asked: set[str] | None,
             _add_page(tally, truth, page, page_score)
         score.notes += [f"{truth['file']}: {note}" for note in page_score.notes]
         if page.error:
-            score.error_messages[page.error] = score.error_messages.get(page.error, 0) + 1
+            message = page.error.replace(truth["path"], "PICTURE")
+            score.error_messages[message] = score.error_messages.get(message, 0) + 1
     return score
 
 

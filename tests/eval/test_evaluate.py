@@ -20,6 +20,9 @@ every = "--rotate" in args
 if "--robust" in args:
     sys.exit(2)
 for path in args[args.index("--") + 1:]:
+    if "--strict" in args:
+        print(json.dumps({"file": path, "elapsed_ms": None, "codes": [], "error": "not ready: " + path}))
+        continue
     truth = json.load(open(path.rsplit(".", 1)[0] + ".json"))
     codes = [{"data": s["data"], "area": s["box"], "check_valid": True, "band": [0, 0], "type": s["type"],
               "orientation": s["orientation"], "code32": s["code32"]}
@@ -63,6 +66,9 @@ def test_targets_hold_or_miss_or_say_why_not_measured(corpus):
     robust = evaluate.QuintrelRead("robust", ("--robust", "--type", "all"))
     orientation = {"every": evaluation.quintrel(every, pages), "robust": evaluation.quintrel(robust, pages)}
     assert "not measured" in orientation["robust"]
+    # Options taken but every picture refused: not measured either, with the message.
+    strict = evaluation.quintrel(evaluate.QuintrelRead("strict", ("--strict",)), pages)
+    assert strict == "not measured: the reader read none of the pictures (not ready: PICTURE)"
     rows = evaluate.targets({}, orientation, {}, {}, "robust", "every")
     verdicts = {what: verdict for what, _, verdict in rows}
     assert verdicts["every: no false positive on the 1 code-free pages"] == "holds"
