@@ -193,13 +193,19 @@ def orientation_check(evaluation: Evaluation, upright_read: QuintrelRead, all_re
     return outcome
 
 
-def verdict(holds: bool) -> str:
-    return "holds" if holds else "MISSED"
+def verdict(holds: bool, unread: int = 0) -> str:
+    """A count target holds only over what was read: pictures the reader could not read
+    are said."""
+    if not holds:
+        return "MISSED"
+    return f"holds on the pictures read ({unread} not read)" if unread else "holds"
 
 
-def free_page_false_positives(score: scores.ReaderScore) -> tuple[int, int]:
-    free = [t for name, t in score.slices.items() if name.startswith("code-free")]
-    return sum(t.free_page_results for t in free), sum(t.free_pages for t in free)
+def free_page_false_positives(scores_of_corpora: list[scores.ReaderScore]) -> tuple[int, int, int]:
+    """False positives on the code-free pages, the pages and those not read."""
+    free = [t for score in scores_of_corpora for name, t in score.slices.items() if name.startswith("code-free")]
+    return (sum(t.free_page_results for t in free), sum(t.free_pages for t in free),
+            sum(t.errors + t.aborts for t in free))
 
 
 def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robust: str, any_orientation: str) -> list:
@@ -218,19 +224,22 @@ def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robus
             rows.append([f"robust read, {fault.name}: >= best peer + 10 points or 100%",
                          f"{ours:.1f}% vs {best:.1f}%", verdict(ours >= 100.0 or ours >= best + 10.0)])
         measured = [s for s in robust_scores if isinstance(s, scores.ReaderScore)]
-        fp, free = map(sum, zip(*(free_page_false_positives(s) for s in measured)))
-        rows.append([f"robust read: no false positive on the {free} code-free pages", str(fp), verdict(fp == 0)])
+        fp, free, unread = free_page_false_positives(measured)
+        rows.append([f"robust read: no false positive on the {free} code-free pages", str(fp),
+                     verdict(fp == 0, unread)])
         misreads = sum(s.slices[scores.OVERALL].misreads for s in measured)
-        rows.append(["robust read: no misread, all corpora", str(misreads), verdict(misreads == 0)])
+        unread = sum(s.slices[scores.OVERALL].errors for s in measured)
+        rows.append(["robust read: no misread, all corpora", str(misreads), verdict(misreads == 0, unread)])
     else:
         rows.append(["robust read targets", "-", robust_degraded or "not measured"])
     turned = orientation.get(any_orientation) if orientation else None
     if isinstance(turned, scores.ReaderScore):
-        fp, free = free_page_false_positives(turned)
-        rows.append([f"{any_orientation}: no false positive on the {free} code-free pages", str(fp), verdict(fp == 0)])
+        fp, free, unread = free_page_false_positives([turned])
+        rows.append([f"{any_orientation}: no false positive on the {free} code-free pages", str(fp),
+                     verdict(fp == 0, unread)])
         total = turned.slices[scores.OVERALL]
         rows.append([f"{any_orientation}: no prefix read, no repeat", f"{total.prefixes}, {total.repeats}",
-                     verdict(total.prefixes == 0 and total.repeats == 0)])
+                     verdict(total.prefixes == 0 and total.repeats == 0, total.errors)])
     else:
         rows.append([f"{any_orientation} targets", "-", turned or "not measured"])
     if check and "labels_upright" in check:
@@ -240,7 +249,7 @@ def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robus
                      verdict(check["labels_all_four"] == check["labels_upright"])])
         rows.append(["every orientation read (step 4): no prefix read, no repeat",
                      f"{turned_step.prefixes}, {turned_step.repeats}",
-                     verdict(turned_step.prefixes == 0 and turned_step.repeats == 0)])
+                     verdict(turned_step.prefixes == 0 and turned_step.repeats == 0, turned_step.errors)])
     elif check:
         reason = next(s for s in (check.get("upright"), check.get("turned")) if isinstance(s, str))
         rows.append(["orientation check (step 4)", "-", reason])
