@@ -30,15 +30,6 @@ void RequireValidOptions(const ReaderOptions& Options)
     if (Options.Rotate.Empty()) throw Error("no orientation is asked for");
 }
 
-MonoPicture MonoPictureOf(const ImageView& Image, const ReaderOptions&)
-{
-    if (Image.Format() != PixelFormat::Mono1) throw Error("only pictures of one bit per pixel can be read for now");
-    MonoPicture Picture;
-    Picture.Rows = RowsOfView(Image);
-    Picture.BarBit = Image.BarBit();
-    return Picture;
-}
-
 } // namespace
 
 BitRows RowsOfView(const ImageView& View)
@@ -46,11 +37,25 @@ BitRows RowsOfView(const ImageView& View)
     return {View.Data(), View.Stride(), View.Width(), View.Height(), static_cast<std::int32_t>(View.RowBytes())};
 }
 
+MonoPicture MonoPictureOf(const ImageView& Image, Binarization Method, MemoryBudget* Budget)
+{
+    MonoPicture Picture;
+    if (Image.Format() == PixelFormat::Mono1) {
+        Picture.Rows = RowsOfView(Image);
+        Picture.BarBit = Image.BarBit();
+        return Picture;
+    }
+    const ImageView& Thresholded = Picture.Thresholded.emplace(BinarizeImage(Image, Method, Budget)).View();
+    Picture.Rows = RowsOfView(Thresholded);
+    Picture.BarBit = Thresholded.BarBit();
+    return Picture;
+}
+
 std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& Options)
 {
     RequireValidOptions(Options);
     RequireReadableSize(Image.Width(), Image.Height());
-    const MonoPicture Picture = MonoPictureOf(Image, Options);
+    const MonoPicture Picture = MonoPictureOf(Image, Options.Binarize, Options.Budget);
     if (Options.IsWindowRead()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
     return CleanRead(Picture.Rows, Picture.BarBit, Options);
 }
