@@ -1,6 +1,8 @@
 #include "Batch.h"
 
 #include "AnnotationNames.h"
+#include "Annotator.h"
+#include "BatchMemory.h"
 #include "InputList.h"
 #include "JsonLine.h"
 #include "OrderedRun.h"
@@ -8,8 +10,10 @@
 #include "PictureWalk.h"
 #include "ProgressLine.h"
 #include "TextReport.h"
+#include "quintrel/Error.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -40,9 +44,9 @@ FileOutcome MakeOutcome(const std::vector<PageRead>& Pages, const CliOptions& Op
     return outcome;
 }
 
-std::vector<PageRead> ReadInput(const PictureInput& Input, const ReaderOptions& Options, const std::string& AnnotationStem)
+std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& How, const std::string& AnnotationStem)
 {
-    if (!Input.Error) return ReadPictureFile(Input.Path, Options, AnnotationStem);
+    if (!Input.Error) return ReadPictureFile(Input.Path, How, AnnotationStem);
     PageRead unread;
     unread.Path = Input.Path;
     unread.Error = Input.Error;
@@ -74,6 +78,23 @@ void WriteError(const std::string& Text)
     std::fflush(stderr);
 }
 
+// The memory budget, the picture options and, when pictures are to be annotated, the
+// annotation module, which starts on this thread before any read.
+struct BatchSetting {
+    BatchMemory Memory;
+    FileReading How;
+    std::optional<Annotator> Annotations;
+
+    explicit BatchSetting(const CliOptions& Options) : Memory(Options.MemoryBytes.value_or(DefaultBatchMemory()))
+    {
+        How.Reader = Options.Reader;
+        How.Reader.Budget = &Memory;
+        How.Pictures.PdfDpi = Options.PdfDpi;
+        How.Pictures.Budget = &Memory;
+        if (!Options.AnnotateDir.empty()) How.Annotations = &Annotations.emplace();
+    }
+};
+
 } // namespace
 
 int RunBatch(const CliOptions& Options, OutputStream& Output)
@@ -95,6 +116,13 @@ int RunBatch(const CliOptions& Options, OutputStream& Output)
         }
         annotationStems = AnnotationStems(PathsOf(inputs), Options.AnnotateDir);
     }
+    std::optional<BatchSetting> setting;
+    try {
+        setting.emplace(Options);
+    } catch (const Error& failure) {
+        WriteError(std::string("quintrel-read: --annotate: ") + failure.what() + "\n");
+        return esUsageError;
+    }
 
     const bool withHeadings = inputs.size() > 1;
     ProgressLine progress(stderr, !Options.Quiet && inputs.size() > 1 && ::isatty(STDERR_FILENO), inputs.size());
@@ -105,7 +133,7 @@ int RunBatch(const CliOptions& Options, OutputStream& Output)
     RunInInputOrder<FileOutcome>(
         inputs.size(), JobCount(Options.Jobs),
         [&](std::size_t Index) {
-            return MakeOutcome(ReadInput(inputs[Index], Options.Reader, annotationStems[Index]), Options, withHeadings);
+            return MakeOutcome(ReadInput(inputs[Index], setting->How, annotationStems[Index]), Options, withHeadings);
         },
         [&](const FileOutcome& Outcome) {
             ++filesDone;

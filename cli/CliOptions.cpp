@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "quintrel/Barcode.h"
+#include "quintrel/Pictures.h"
 #include "quintrel/Version.h"
 
 #include <array>
@@ -36,7 +37,7 @@ const std::array<SettingOption, 5> SettingOptions = {{
 }};
 
 constexpr IntegerOption JobsOption = {"--jobs", 1, 256};
-constexpr IntegerOption PdfDpiOption = {"--pdf-dpi", 50, 1200};
+constexpr IntegerOption PdfDpiOption = {"--pdf-dpi", PdfDpiRange.Minimum, PdfDpiRange.Maximum};
 
 constexpr std::array<BarcodeType, 5> TypeOrder = {BarcodeType::I2of5, BarcodeType::Code39, BarcodeType::Pharma,
                                                   BarcodeType::Code39Ascii, BarcodeType::Pzn};

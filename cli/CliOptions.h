@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quintrel/Pictures.h"
 #include "quintrel/ReaderOptions.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct CliOptions {
     OutputForm Output = OutputForm::Text;
     std::string AnnotateDir;  // empty: no annotated pictures
     std::int32_t Jobs = 0;    // 0: one per core
-    std::int32_t PdfDpi = 300;
+    std::int32_t PdfDpi = PdfDpiRange.Default;
     std::optional<std::uint64_t> MemoryBytes;  // unset: a share of what the machine and limits allow
     bool Quiet = false;
     std::vector<InputSource> Inputs;

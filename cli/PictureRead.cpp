@@ -5,78 +5,34 @@
 #include "engine/TickCount.h"
 #include "quintrel/Error.h"
 #include "quintrel/ReadBarcodes.h"
-#include "ui/Overlay.h"
-#include "ui/PictureIO.h"
-
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <new>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace quintrel::cli {
 namespace {
 
-std::string ErrnoText(int Error) { return std::generic_category().message(Error); }
-
-// Opens a file by the bytes of its name, which need not be UTF-8 and so may have no QString form.
-// A pipe or a device named as a picture could keep the batch waiting for ever: a file to
-// read is opened without waiting for a writer, and only a regular file is kept.
-std::optional<std::string> OpenByBytePath(QFile& File, const std::string& Path)
+std::vector<std::uint8_t> ReadStandardInput()
 {
-    const int descriptor = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return ErrnoText(errno);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return "not a regular file";
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Error("standard input cannot be read: " + std::generic_category().message(errno));
+        if (got == 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + got);
     }
-    if (!File.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return File.errorString().toStdString();
-    }
-    return std::nullopt;
 }
 
-QString DisplayName(const std::string& Path) { return QFile::decodeName(QByteArray::fromStdString(Path)); }
-
-QImage LoadPictureByBytePath(const std::string& Path)
+PictureFile OpenPicture(const std::string& Path, const PictureOptions& Options)
 {
-    QFile file;
-    if (const std::optional<std::string> error = OpenByBytePath(file, Path))
-        throw Error("cannot open the file: " + *error);
-    return DecodePicture(file, DisplayName(Path));
+    if (Path == StandardInputPath) return PictureFile::FromBytes(ReadStandardInput(), Options);
+    return PictureFile::Open(Path, Options);
 }
 
-// The bit value of the bars: the first black entry of the two colours a 1-bit picture
-// has, a missing colour being black, as the window's read takes it.
-std::uint8_t BarBitOf(const QImage& Picture)
-{
-    QList<QRgb> colours = Picture.colorTable();
-    colours.resize(2, qRgb(0, 0, 0));
-    return (colours[0] & 0x00FFFFFF) != 0 && (colours[1] & 0x00FFFFFF) == 0 ? 1 : 0;
-}
-
-std::optional<std::string> WriteAnnotation(QImage Picture, const std::vector<Barcode>& Codes, const std::string& Path)
-{
-    for (const Barcode& code : Codes)
-        DrawCodeOverlay(Picture, code.BandFirst, code.BandLast,
-                        {code.Area.Left, code.Area.Top, code.Area.Right, code.Area.Bottom}, code.Text);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!Picture.save(&buffer, "PNG")) return "cannot write the annotation " + Path + ": the picture could not be encoded";
-    if (const std::optional<std::string> failure = WriteFileWhole(Path, {png.constData(), static_cast<std::size_t>(png.size())}))
-        return "cannot write the annotation " + Path + ": " + *failure;
-    return std::nullopt;
-}
-
-// The message of whatever ended a file's load or read.
+// The message of whatever ended a page's load or read.
 std::string CurrentFailureText()
 {
     try {
@@ -85,44 +41,64 @@ std::string CurrentFailureText()
         return "out of memory";
     } catch (const std::exception& failure) {
         return failure.what();
-    } catch (...) {
-        return "unknown failure";
     }
 }
 
-void ReadLoadedPicture(const QImage& Picture, const ReaderOptions& Options, const std::string& AnnotationStem,
-                       PageRead& Read)
+std::optional<std::string> WriteAnnotation(const Annotator& Annotations, const Page& Decoded,
+                                           const std::vector<Barcode>& Codes, const std::string& Path)
 {
-    const ImageView view(Picture.constBits(), Picture.width(), Picture.height(), Picture.bytesPerLine(),
-                         PixelFormat::Mono1, BarBitOf(Picture));
+    std::string png;
+    std::optional<std::string> failure = Annotations.Annotate(Decoded.View(), Codes, png);
+    if (!failure) failure = WriteFileWhole(Path, png);
+    if (failure) return "cannot write the annotation " + Path + ": " + *failure;
+    return std::nullopt;
+}
+
+// Decodes and reads page Read.Page of the file; its time is the decoding's and the read's.
+void ReadPage(const PictureFile& File, const FileReading& How, const std::string& AnnotationStem, PageRead& Read)
+{
     const std::uint32_t start = GetTickCount();
-    Read.Codes = ReadBarcodes(view, Options);
+    const Page decoded = File.DecodePage(Read.Page - 1);
+    Read.Width = decoded.View().Width();
+    Read.Height = decoded.View().Height();
+    Read.Codes = ReadBarcodes(decoded.View(), How.Reader);
     Read.ElapsedMs = ElapsedMilliseconds(start, GetTickCount());
-    if (!AnnotationStem.empty()) Read.Error = WriteAnnotation(Picture, Read.Codes, AnnotationPath(AnnotationStem, 1, 1));
+    if (How.Annotations != nullptr)
+        Read.Error = WriteAnnotation(*How.Annotations, decoded, Read.Codes,
+                                     AnnotationPath(AnnotationStem, Read.Page, Read.Pages));
 }
 
 } // namespace
 
-std::vector<PageRead> ReadPictureFile(const std::string& Path, const ReaderOptions& Options,
+std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
                                       const std::string& AnnotationStem)
 {
-    PageRead read;
-    read.Path = Path;
+    PageRead first;
+    first.Path = Path;
+    std::optional<PictureFile> file;
     try {
-        QImage picture = LoadPictureByBytePath(Path);
-        read.Width = picture.width();
-        read.Height = picture.height();
-        if (!IsMonochrome(picture)) {
-            read.Error = "not a 1-bit picture: only pictures of one bit per pixel are read";
-            return {read};
-        }
-        // A 1-bit QImage keeps the leftmost pixel in the most significant bit, as the view wants.
-        if (picture.format() != QImage::Format_Mono) picture = picture.convertToFormat(QImage::Format_Mono);
-        ReadLoadedPicture(picture, Options, AnnotationStem, read);
+        file.emplace(OpenPicture(Path, How.Pictures));
     } catch (...) {
-        read.Error = CurrentFailureText();
+        first.Error = CurrentFailureText();
+        return {first};
     }
-    return {read};
+    const std::int32_t count = file->PageCount();
+    if (count < 1) {
+        first.Error = "the file holds no page";
+        return {first};
+    }
+    std::vector<PageRead> pages;
+    for (std::int32_t page = 1; page <= count; ++page) {
+        PageRead& read = pages.emplace_back(first);
+        read.Page = page;
+        read.Pages = count;
+        try {
+            ReadPage(*file, How, AnnotationStem, read);
+        } catch (...) {
+            read.Error = CurrentFailureText();
+        }
+    }
+    return pages;
 }
 
 } // namespace quintrel::cli

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Annotator.h"
 #include "PageRead.h"
 
+#include "quintrel/Pictures.h"
 #include "quintrel/ReaderOptions.h"
 
 #include <string>
@@ -9,10 +11,21 @@
 
 namespace quintrel::cli {
 
-// Loads one picture file and reads every page of it; when AnnotationStem is not empty,
-// writes each page read as a PNG with the read's marks. Never throws: every failure of
-// this file or of one of its pages ends up in that page's Error.
-std::vector<PageRead> ReadPictureFile(const std::string& Path, const ReaderOptions& Options,
+// How every file of a batch is read.
+struct FileReading {
+    ReaderOptions Reader;
+    PictureOptions Pictures;
+    const Annotator* Annotations = nullptr;  // none: no annotated pictures
+};
+
+// The path that names standard input.
+inline constexpr char StandardInputPath[] = "-";
+
+// Opens one picture file (standard input for "-") and reads every page of it; with
+// annotations, writes each page read as AnnotationStem.png (STEM-pP.png for a file of
+// several pages) with the read's marks. Never throws but for lack of memory: every failure
+// of the file, or of one of its pages, ends up in that page's Error.
+std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
                                       const std::string& AnnotationStem);
 
 } // namespace quintrel::cli

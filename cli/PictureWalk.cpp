@@ -11,7 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* NotARegularFile = "not a regular file";
+// As the picture files name it when one is named alone.
+constexpr const char* NotARegularFile = "it is not a regular file";
 
 using DirectoryId = std::pair<dev_t, ino_t>;
 

@@ -2,8 +2,6 @@
 #include "CliOptions.h"
 #include "OutputStream.h"
 
-#include <QGuiApplication>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,13 +9,6 @@
 using namespace quintrel::cli;
 
 namespace {
-
-// Standard error carries one "PATH: message" line per failed file, which scripts read;
-// Qt's own notes (such as a missing XDG_RUNTIME_DIR on a server) would break that.
-void KeepOnlyQtFailures(QtMsgType Type, const QMessageLogContext&, const QString& Message)
-{
-    if (Type == QtCriticalMsg || Type == QtFatalMsg) std::fprintf(stderr, "quintrel-read: %s\n", qPrintable(Message));
-}
 
 // A standard stream closed by the caller would be handed to the next file opened, and the
 // report would be written into a picture: each closed one gets /dev/null. Returns whether
@@ -59,11 +50,5 @@ int main(int argc, char* argv[])
     case CommandAction::Read: break;
     }
 
-    // Pictures are loaded and drawn on without any display, so that batches run on servers.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(KeepOnlyQtFailures);
-    // Qt sees only the program's name: it would take words such as -platform out of the paths.
-    int qtArgumentCount = 1;
-    QGuiApplication application(qtArgumentCount, argv);
     return RunBatch(parsed.Options, output);
 }

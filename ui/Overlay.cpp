@@ -31,9 +31,10 @@ void ToDisplayFormat(QImage& Picture)
 }
 
 // A line drawn to the last column leaves that column out: columns 0 to W - 2.
-QRect BandRect(const QImage& Picture, std::int32_t FirstRow, std::int32_t LastRow)
+QRect BandRect(const QImage& Picture, std::int32_t First, std::int32_t Last, BandAxis Axis)
 {
-    return QRect(QPoint(0, FirstRow), QPoint(Picture.width() - 2, LastRow));
+    return Axis == BandAxis::Rows ? QRect(QPoint(0, First), QPoint(Picture.width() - 2, Last))
+                                  : QRect(QPoint(First, 0), QPoint(Last, Picture.height() - 2));
 }
 
 // The outline of the Area, Right and Bottom exclusive; nothing for an empty Area.
@@ -120,11 +121,11 @@ void SetMonochromeMarks(QImage& Picture, const QRect& Band, const FrameSides& Fr
 } // namespace
 
 void DrawCodeOverlay(QImage& Picture, std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
-                     const std::string& Data)
+                     const std::string& Data, BandAxis Axis)
 {
     ToDisplayFormat(Picture);
     const QString text = QString::fromLatin1(Data.data(), static_cast<qsizetype>(Data.size()));
-    const QRect band = BandRect(Picture, FirstRow, LastRow);
+    const QRect band = BandRect(Picture, FirstRow, LastRow, Axis);
     const FrameSides frame = FrameRects(Area);
     const QRect box = TextBox(Area, text);
     if (IsMonochrome(Picture))

@@ -23,7 +23,11 @@ namespace quintrel {
 //
 // Each call paints with a painter of its own, so there is no pen, brush or font
 // state to leave behind for a later call.
+//
+// A code read in a turned picture has a band of columns: they are marked from row 0 to
+// H - 2 as rows are from column 0 to W - 2.
+enum class BandAxis { Rows, Columns };
 void DrawCodeOverlay(QImage& Picture, std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
-                     const std::string& Data);
+                     const std::string& Data, BandAxis Axis = BandAxis::Rows);
 
 } // namespace quintrel

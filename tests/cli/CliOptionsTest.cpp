@@ -147,7 +147,7 @@ TEST(CliOptionsTest, RefusedLinesNameTheOptionAndItsRange)
         {{"--memory", "0", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '0'"},
         {{"--memory", "2X", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '2X'"},
         {{"--memory", "99999999999T", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '99999999999T'"},
-        {{"--pdf-dpi", "20", "x"}, "--pdf-dpi takes a whole number from 50 to 1200, not '20'"},
+        {{"--pdf-dpi", "10", "x"}, "--pdf-dpi takes a whole number from 18 to 2400, not '10'"},
         {{"--files-from"}, "--files-from needs a file ('-' for standard input)"},
         {{"--strict=yes", "x"}, "--strict takes no value"},
         {{"--annotate=", "x"}, "--annotate needs a directory"},

@@ -102,7 +102,7 @@ TEST_F(PictureWalkTest, SpecialFilesWithAPicturesNameAreNamedNotOpened)
     EXPECT_EQ(inputs[0].Path, At("d/a.bmp"));
     EXPECT_FALSE(inputs[0].Error);
     EXPECT_EQ(inputs[1].Path, At("d/pipe.bmp"));
-    EXPECT_EQ(inputs[1].Error, "not a regular file");
+    EXPECT_EQ(inputs[1].Error, "it is not a regular file");
 }
 
 } // namespace

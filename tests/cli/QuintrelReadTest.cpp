@@ -247,14 +247,15 @@ TEST_F(QuintrelReadTest, BadFilesAreNamedAndEveryGoodFileIsStillRead)
     std::vector<std::uint8_t> cut = PageWith(DrawWithZint("C25INTER", "1234")).ToBmp();
     cut.resize(cut.size() / 2);
     const std::string truncated = WriteBytes("truncated.bmp", cut);
+    // A file is read by its content, whatever its name says.
     const std::string tif = WriteBytes("scan.TIF", PageWith(DrawWithZint("C25INTER", "1234")).ToBmp());
-    // Loads, but its rows are longer than the image unit takes: the read itself ends with an error.
+    // Wider than a read takes: refused from its header, before its rows are loaded.
     BmpLayout wide;
     wide.Width = 40'000'000;
     wide.Height = 1;
     const std::string tooWide = WriteBytes("wide.bmp", BmpBuilder(wide).Bytes());
     const std::string good2 = WriteI2of5("good2.bmp", "1234");
-    const std::vector<std::string> bad = {missing, text, eightBit, truncated, tif, tooWide};
+    const std::vector<std::string> bad = {missing, text, truncated, tooWide};
 
     for (const bool json : {false, true}) {
         QStringList args = json ? Args({"--json"}) : QStringList();
@@ -265,9 +266,10 @@ TEST_F(QuintrelReadTest, BadFilesAreNamedAndEveryGoodFileIsStillRead)
         const std::vector<std::string> errors = Lines(run.Err);
         ASSERT_EQ(errors.size(), bad.size()) << run.Err;
         for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(errors[i].rfind(bad[i] + ": ", 0), 0u) << errors[i];
-        EXPECT_NE(errors[2].find("1-bit"), std::string::npos) << errors[2];
+        EXPECT_EQ(errors[3], tooWide + ": the picture is 40000000 columns wide; at most 33554432 can be read");
         if (!json) {
             EXPECT_NE(run.Out.find(good1 + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
+            EXPECT_NE(run.Out.find(tif + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
             EXPECT_NE(run.Out.find(good2 + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
             for (const std::string& path : bad) EXPECT_EQ(run.Out.find(path), std::string::npos) << path;
             continue;
@@ -275,17 +277,19 @@ TEST_F(QuintrelReadTest, BadFilesAreNamedAndEveryGoodFileIsStillRead)
         const std::vector<QJsonObject> objects = JsonLines(run.Out);
         ASSERT_EQ(objects.size(), 8u);
         EXPECT_EQ(objects[0]["codes"].toArray()[0].toObject()["data"].toString(), QStringLiteral("12345670"));
+        EXPECT_EQ(objects[5]["codes"].toArray()[0].toObject()["data"].toString(), QStringLiteral("1234"));
         EXPECT_EQ(objects[7]["codes"].toArray()[0].toObject()["data"].toString(), QStringLiteral("1234"));
-        EXPECT_TRUE(objects[0]["error"].isNull());
-        EXPECT_TRUE(objects[7]["error"].isNull());
-        for (std::size_t i = 1; i <= bad.size(); ++i) {
-            EXPECT_EQ(objects[i]["error"].toString().toStdString(), errors[i - 1].substr(bad[i - 1].size() + 2));
-            EXPECT_TRUE(objects[i]["codes"].toArray().isEmpty());
-            EXPECT_TRUE(objects[i]["elapsed_ms"].isNull());
+        for (const std::size_t read : {0, 3, 5, 7}) EXPECT_TRUE(objects[read]["error"].isNull()) << read;
+        EXPECT_EQ(objects[3]["width"].toInt(), 40);  // a grey picture is read too; it holds no code
+        EXPECT_TRUE(objects[3]["codes"].toArray().isEmpty());
+        const std::size_t failedLines[] = {1, 2, 4, 6};
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            const std::size_t failed = failedLines[i];
+            EXPECT_EQ(objects[failed]["error"].toString().toStdString(), errors[i].substr(bad[i].size() + 2));
+            EXPECT_TRUE(objects[failed]["codes"].toArray().isEmpty());
+            EXPECT_TRUE(objects[failed]["elapsed_ms"].isNull());
+            EXPECT_TRUE(objects[failed]["width"].isNull());
         }
-        EXPECT_TRUE(objects[1]["width"].isNull());
-        EXPECT_EQ(objects[3]["width"].toInt(), 40);  // loaded, but not 1-bit
-        EXPECT_EQ(objects[6]["width"].toInt(), 40'000'000);
     }
 }
 
@@ -298,7 +302,7 @@ TEST_F(QuintrelReadTest, APipeNamedAsAPictureIsReportedNotWaitedOn)
     const ProgramRun run = RunReader(Args({pipe, good}));
     EXPECT_EQ(run.ExitCode, 1);
     ASSERT_EQ(Lines(run.Err).size(), 1u) << run.Err;
-    EXPECT_EQ(Lines(run.Err)[0], pipe + ": cannot open the file: not a regular file");
+    EXPECT_EQ(Lines(run.Err)[0], pipe + ": it is not a regular file");
     EXPECT_NE(run.Out.find(good + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace quintrel::testing {
 namespace {
@@ -90,7 +91,7 @@ std::vector<std::uint8_t> PngBytes()
 
 enum class Outcome {
     ReadsAsGood,  // the same codes as the good picture
-    NotOneBit,    // loads, but a read needs one bit per pixel
+    NotOneBit,    // loads; the window reads only pictures of one bit per pixel, the reader reads it too
     Refused,      // neither the window nor the reader can load it
 };
 
@@ -99,39 +100,49 @@ struct BadFileCase {
     std::function<std::vector<std::uint8_t>()> Bytes;
     Outcome Expected;
     std::string MessagePart;  // in the reader's line for a file that is not read
+    // The reader takes a file by its content: some the window refuses by its name it reads.
+    std::optional<Outcome> ReaderExpected = std::nullopt;
 };
 
 void PrintTo(const BadFileCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
+const std::string NotAPicture = "it is not a picture in a format that can be read";
+
 const std::vector<BadFileCase> BadFiles = {
-    {"Empty", [] { return std::vector<std::uint8_t>{}; }, Outcome::Refused, "not a BMP picture"},
+    {"Empty", [] { return std::vector<std::uint8_t>{}; }, Outcome::Refused, NotAPicture},
     {"TypeOtherThanBM", [] { return Edited(0, 0x4142 | (Le32(GoodPicture(), 0) & 0xFFFF0000u)); }, Outcome::Refused,
-     "not a BMP picture"},
-    {"CutInFileHeader", [] { return CutTo(10); }, Outcome::Refused, "Cannot load the picture"},
-    {"CutInInfoHeader", [] { return CutTo(30); }, Outcome::Refused, "Cannot load the picture"},
-    {"CutInColourTable", [] { return CutTo(58); }, Outcome::Refused, "Cannot load the picture"},
-    {"CutInRows", [] { return CutTo(GoodPicture().size() / 2); }, Outcome::Refused, "Cannot load the picture"},
+     NotAPicture},
+    {"CutInFileHeader", [] { return CutTo(10); }, Outcome::Refused, "the file ends in its headers"},
+    {"CutInInfoHeader", [] { return CutTo(30); }, Outcome::Refused, "the file ends in its headers"},
+    {"CutInColourTable", [] { return CutTo(58); }, Outcome::Refused, "the file ends before its colours"},
+    {"CutInRows", [] { return CutTo(GoodPicture().size() / 2); }, Outcome::Refused, "the file ends before its last row"},
     {"FileSizeFarLargerThanFile", [] { return Edited(2, 0x7FFFFFF0u); }, Outcome::ReadsAsGood, ""},
-    {"RowsStartPastTheEnd", [] { return Edited(10, 0x10000000u); }, Outcome::Refused, "Cannot load the picture"},
+    {"RowsStartPastTheEnd", [] { return Edited(10, 0x10000000u); }, Outcome::Refused, "the file ends before its last row"},
     // The rows are taken from right after the colours, where they are.
     {"RowsStartInsideHeaders", [] { return Edited(10, 20); }, Outcome::ReadsAsGood, ""},
     {"TopDown", [] { return TopDown(GoodPicture()); }, Outcome::ReadsAsGood, ""},
-    {"WidthZero", [] { return Edited(18, 0); }, Outcome::Refused, "Cannot load the picture"},
-    {"HeightZero", [] { return Edited(22, 0); }, Outcome::Refused, "Cannot load the picture"},
-    {"OneBitMarkedCompressed", [] { return Edited(30, 1); }, Outcome::Refused, "Cannot load the picture"},
-    {"RunLengthEncoded8Bit", RunLengthEncoded, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"Depth4", [] { return AtDepth(4); }, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"Depth8", [] { return AtDepth(8); }, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"Depth16", [] { return AtDepth(16); }, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"Depth24", [] { return AtDepth(24); }, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"Depth32", [] { return AtDepth(32); }, Outcome::NotOneBit, "not a 1-bit picture"},
-    {"HugeOneBit", [] { return HeadersOfHuge(300000, 300000, 1); }, Outcome::Refused, "too large to hold"},
-    {"HugeTopDownOneBit", [] { return HeadersOfHuge(300000, -300000, 1); }, Outcome::Refused, "too large to hold"},
-    {"Huge24Bit", [] { return HeadersOfHuge(30000, 30000, 24); }, Outcome::Refused, "too large to hold"},
+    {"WidthZero", [] { return Edited(18, 0); }, Outcome::Refused, "the picture is 0 x 100 pixels; it has nothing to read"},
+    {"HeightZero", [] { return Edited(22, 0); }, Outcome::Refused, "the picture is 298 x 0 pixels; it has nothing to read"},
+    {"OneBitMarkedCompressed", [] { return Edited(30, 1); }, Outcome::Refused,
+     "its compression 1 does not go with 1 bits per pixel"},
+    {"RunLengthEncoded8Bit", RunLengthEncoded, Outcome::NotOneBit, ""},
+    {"Depth4", [] { return AtDepth(4); }, Outcome::NotOneBit, ""},
+    {"Depth8", [] { return AtDepth(8); }, Outcome::NotOneBit, ""},
+    {"Depth16", [] { return AtDepth(16); }, Outcome::NotOneBit, ""},
+    {"Depth24", [] { return AtDepth(24); }, Outcome::NotOneBit, ""},
+    {"Depth32", [] { return AtDepth(32); }, Outcome::NotOneBit, ""},
+    {"HugeOneBit", [] { return HeadersOfHuge(300000, 300000, 1); }, Outcome::Refused,
+     "the picture is 300000 x 300000 pixels, 10729 MiB decoded; at most 1024 MiB are held for a page"},
+    {"HugeTopDownOneBit", [] { return HeadersOfHuge(300000, -300000, 1); }, Outcome::Refused,
+     "the picture is 300000 x 300000 pixels, 10729 MiB decoded; at most 1024 MiB are held for a page"},
+    // Past the read's limits: refused from the header, naming the limit.
+    {"TallerThanTheReadTakes", [] { return HeadersOfHuge(8, 1048577, 1); }, Outcome::Refused,
+     "the picture is 1048577 rows high; at most 1048576 can be read"},
+    {"Huge24Bit", [] { return HeadersOfHuge(30000, 30000, 24); }, Outcome::Refused, "the file ends after its headers"},
     // Under the limit, but the rows are not in the file: refused without holding them.
     {"LargeOneBitWithoutRows", [] { return HeadersOfHuge(80000, 100000, 1); }, Outcome::Refused,
      "ends before its last row"},
-    {"PngRenamedBmp", PngBytes, Outcome::Refused, "not a BMP picture"},
+    {"PngRenamedBmp", PngBytes, Outcome::Refused, "", Outcome::ReadsAsGood},
 };
 
 class BadFileTable : public ::testing::TestWithParam<BadFileCase> {
@@ -177,7 +188,15 @@ TEST_P(BadFileTable, ReaderNamesTheFileAndReadsTheGoodOne)
 
             const QJsonObject& badLine = lines[1 - goodAt];
             const std::vector<std::string> named = ErrorLinesFor(run, bad);
-            if (row.Expected == Outcome::ReadsAsGood) {
+            const Outcome expected = row.ReaderExpected.value_or(row.Expected);
+            if (expected == Outcome::NotOneBit) {
+                // Grey and colour pictures are read like any other: these hold no code.
+                EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
+                EXPECT_TRUE(badLine.value(QLatin1String("error")).isNull()) << run.Err;
+                EXPECT_TRUE(run.Err.empty()) << run.Err;
+                continue;
+            }
+            if (expected == Outcome::ReadsAsGood) {
                 EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
                 EXPECT_EQ(CodesOf(badLine), goodCodes_);
                 EXPECT_TRUE(run.Err.empty()) << run.Err;

@@ -188,7 +188,7 @@ TEST_P(AwkwardNames, AreReadAndNamedAsTheyAre)
     EXPECT_EQ(CodesOf(JsonLines(run)[0]), goodCodes_);
 
     const std::string bad = scratch_.Write("bad " + GetParam().Name, {});
-    ExpectNamedBesideGood(bad, "not a BMP picture");
+    ExpectNamedBesideGood(bad, "it is not a picture in a format that can be read");
 }
 
 TEST_P(AwkwardNames, WindowLoadsThem)

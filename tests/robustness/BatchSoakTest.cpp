@@ -19,15 +19,6 @@ namespace {
 constexpr int BatchFiles = 60;
 constexpr int ExitFileFailed = 1;
 
-std::vector<std::uint8_t> Depth24()
-{
-    BmpLayout layout;
-    layout.Width = 64;
-    layout.Height = 32;
-    layout.BitCount = 24;
-    return BmpBuilder(layout).Bytes();
-}
-
 std::vector<std::uint8_t> WithSize(std::vector<std::uint8_t> Bytes, std::uint32_t Width, std::uint32_t Height)
 {
     for (std::size_t i = 0; i < 4; ++i) {
@@ -44,11 +35,10 @@ struct BadKind {
 };
 
 const std::vector<BadKind> BadKinds = {
-    {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }, "not a BMP picture"},
+    {"empty", [](std::vector<std::uint8_t>) { return std::vector<std::uint8_t>{}; }, "not a picture"},
     {"cut", [](std::vector<std::uint8_t> Good) { Good.resize(Good.size() / 2); return Good; }, "ends before"},
-    {"depth24", [](std::vector<std::uint8_t>) { return Depth24(); }, "not a 1-bit picture"},
-    {"huge", [](std::vector<std::uint8_t> Good) { return WithSize(std::move(Good), 400000, 400000); }, "too large"},
-    {"notbmp", [](std::vector<std::uint8_t> Good) { Good[0] = 'G'; return Good; }, "not a BMP picture"},
+    {"huge", [](std::vector<std::uint8_t> Good) { return WithSize(std::move(Good), 400000, 400000); }, "MiB decoded"},
+    {"notbmp", [](std::vector<std::uint8_t> Good) { Good[0] = 'G'; return Good; }, "not a picture"},
 };
 
 struct BatchFile {
@@ -65,9 +55,9 @@ QJsonObject WithoutTiming(QJsonObject Record)
 
 QJsonObject ReadAlone(const std::string& Path)
 {
-    ReaderOptions options;
-    options.Types = BarcodeType::Code39;
-    const std::string line = cli::JsonLine(cli::ReadPictureFile(Path, options, {}).at(0), {"code39", false});
+    cli::FileReading how;
+    how.Reader.Types = BarcodeType::Code39;
+    const std::string line = cli::JsonLine(cli::ReadPictureFile(Path, how, {}).at(0), {"code39", false});
     return WithoutTiming(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
 }
 
