@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quintrel::fuzz {
@@ -23,14 +24,12 @@ inline PictureOptions FuzzPictureOptions()
     return options;
 }
 
-// Kept, so that the reads of every pixel are not optimised away.
-inline std::uint32_t PixelSum = 0;
-
-// Every row of a page, byte by byte, so that a view reaching past its pixels is found.
+// Copies every row of a page, so that the sanitizer finds a view reaching past its
+// pixels; a copy is checked as one range, far faster than byte by byte.
 inline void TouchEveryPixel(const ImageView& View)
 {
-    for (std::int32_t y = 0; y < View.Height(); ++y)
-        for (std::size_t x = 0; x < View.RowBytes(); ++x) PixelSum += View.Row(y)[x];
+    std::vector<std::uint8_t> row(View.RowBytes());
+    for (std::int32_t y = 0; y < View.Height(); ++y) std::memcpy(row.data(), View.Row(y), row.size());
 }
 
 // Decodes the first MaxPages pages of a file held in memory; each either decodes into a

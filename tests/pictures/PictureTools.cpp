@@ -140,9 +140,12 @@ std::size_t FieldValueAt(const std::vector<std::uint8_t>& Tiff, int Page, std::u
 
 void SetTiffField(std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag, std::uint32_t Value)
 {
+    constexpr std::uint8_t Long = 4;
     const std::size_t at = FieldValueAt(Tiff, Page, Tag);
-    const bool isShort = Le16(Tiff, at - 6) == 3;
-    for (std::size_t i = 0; i < (isShort ? 2u : 4u); ++i) Tiff[at + i] = static_cast<std::uint8_t>(Value >> (8 * i));
+    // Made a LONG, so that any value fits.
+    Tiff[at - 6] = Long;
+    Tiff[at - 5] = 0;
+    for (std::size_t i = 0; i < 4; ++i) Tiff[at + i] = static_cast<std::uint8_t>(Value >> (8 * i));
 }
 
 std::uint32_t TiffField(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag)

@@ -70,7 +70,7 @@ private:
 };
 
 // Little-endian TIFF editing, for files that lie about themselves: sets a one-value
-// SHORT or LONG field of the directory Page (from 0) in place.
+// SHORT or LONG field of the directory Page (from 0) in place, as a LONG.
 void SetTiffField(std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag, std::uint32_t Value);
 // The value of such a field.
 std::uint32_t TiffField(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag);

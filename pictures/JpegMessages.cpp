@@ -1,0 +1,26 @@
+// libjpeg's default error manager prints its warnings on stderr. Our JPEG decoder sets
+// its own, but poppler's decoding of the JPEG images inside PDF pages keeps the default
+// for warnings ("Corrupt JPEG data: ..."), and poppler is loaded later, inside the PDF
+// module. This definition, exported from the program, comes before libjpeg's in every
+// lookup, poppler's included: it hands out libjpeg's manager with warnings dropped.
+// Programs that set their own output_message afterwards (Qt's reader) keep it.
+#include <cstdio>
+
+#include <dlfcn.h>
+#include <jpeglib.h>
+
+namespace {
+
+using StdError = jpeg_error_mgr* (*)(jpeg_error_mgr*);
+
+void DropMessage(j_common_ptr) {}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) jpeg_error_mgr* jpeg_std_error(jpeg_error_mgr* Errors)
+{
+    static const auto libjpeg = reinterpret_cast<StdError>(dlsym(RTLD_NEXT, "jpeg_std_error"));
+    libjpeg(Errors);
+    Errors->output_message = DropMessage;
+    return Errors;
+}

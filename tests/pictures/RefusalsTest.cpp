@@ -1,0 +1,293 @@
+// Files that cannot be decoded, and pages too large to hold: each is refused with one
+// clear line, before anything of the declared size is allocated, and nothing of the
+// libraries' own reaches stderr.
+#include "PictureTools.h"
+#include "SymbolFiles.h"
+
+#include "quintrel/Error.h"
+#include "quintrel/Pictures.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/MonoPage.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace quintrel::testing {
+namespace {
+
+constexpr std::uint16_t ImageWidth = 256;
+constexpr std::uint16_t ImageLength = 257;
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_view_literals;
+
+Bytes Text(std::string_view Text) { return Bytes(Text.begin(), Text.end()); }
+
+Bytes Cut(Bytes File, std::size_t Size)
+{
+    File.resize(std::min(Size, File.size()));
+    return File;
+}
+
+Bytes Bmp(std::int32_t Width, std::int32_t Height, std::uint16_t BitCount)
+{
+    BmpLayout layout;
+    layout.Width = Width;
+    layout.Height = Height;
+    layout.BitCount = BitCount;
+    return BmpBuilder(layout).Bytes();
+}
+
+Bytes Edited(Bytes File, std::size_t At, std::uint32_t Value)
+{
+    PutLe32(File, At, Value);
+    return File;
+}
+
+void PutBe32(Bytes& File, std::size_t At, std::uint32_t Value)
+{
+    for (std::size_t i = 0; i < 4; ++i) File[At + i] = static_cast<std::uint8_t>(Value >> (24 - 8 * i));
+}
+
+// A PNG whose header claims another size, its checksum made right again.
+Bytes PngSized(Bytes Png, std::uint32_t Width, std::uint32_t Height)
+{
+    constexpr std::size_t Header = 8 + 8;  // the signature, then IHDR's length and type
+    PutBe32(Png, Header, Width);
+    PutBe32(Png, Header + 4, Height);
+    PutBe32(Png, Header + 13, static_cast<std::uint32_t>(crc32(0, Png.data() + 12, 4 + 13)));
+    return Png;
+}
+
+// A JPEG whose frame header claims another size.
+Bytes JpegSized(Bytes Jpeg, std::uint16_t Width, std::uint16_t Height)
+{
+    for (std::size_t at = 2; at + 9 < Jpeg.size(); ++at)
+        if (Jpeg[at] == 0xFF && (Jpeg[at + 1] == 0xC0 || Jpeg[at + 1] == 0xC2)) {
+            Jpeg[at + 5] = static_cast<std::uint8_t>(Height >> 8);
+            Jpeg[at + 6] = static_cast<std::uint8_t>(Height);
+            Jpeg[at + 7] = static_cast<std::uint8_t>(Width >> 8);
+            Jpeg[at + 8] = static_cast<std::uint8_t>(Width);
+            return Jpeg;
+        }
+    throw std::runtime_error("no frame header");
+}
+
+Bytes TiffSized(Bytes Tiff, std::uint32_t Width, std::uint32_t Height)
+{
+    SetTiffField(Tiff, 0, ImageWidth, Width);
+    SetTiffField(Tiff, 0, ImageLength, Height);
+    return Tiff;
+}
+
+// One page of the given size in points, drawn with a few bars.
+Bytes PdfOfPoints(int Width, int Height)
+{
+    const std::string content = "0 g 10 10 4 40 re f 20 10 8 40 re f";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " + std::to_string(Height) +
+            "] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return Text(pdf);
+}
+
+// Files made once by the tools, for the cases to damage.
+class Made {
+public:
+    static const Made& Get()
+    {
+        static const Made made;
+        return made;
+    }
+
+    Bytes Png, Jpeg, GreyTiff, G4Tiff, Pdf, LockedPdf, OwnerOnlyPdf, JpegPdf;
+
+private:
+    Made()
+    {
+        const std::string& symbol = symbols_.Code39();
+        const auto make = [&](const std::string& Name, std::vector<std::string> Args) {
+            Args.insert(Args.begin(), {Convert, symbol});
+            Args.push_back(symbols_.Dir() / Name);
+            RunTool(Args);
+            return ReadFileBytes(Args.back());
+        };
+        Png = make("s.png", {"-colorspace", "Gray"});
+        Jpeg = make("s.jpg", {"-quality", "75"});
+        GreyTiff = make("grey.tif", {"-colorspace", "Gray", "-depth", "8", "-compress", "LZW"});
+        G4Tiff = make("g4.tif", {"-monochrome", "-compress", "Group4"});
+        const auto pdf = [&](const std::string& Name, const std::string& Image) {
+            RunTool({"img2pdf", "-o", symbols_.Dir() / Name, symbols_.Dir() / Image});
+            return ReadFileBytes(symbols_.Dir() / Name);
+        };
+        Pdf = pdf("s.pdf", "s.png");
+        JpegPdf = pdf("j.pdf", "s.jpg");
+        const auto encrypt = [&](const std::string& Name, const std::string& User) {
+            RunTool({"qpdf", "--encrypt", User, "owner", "256", "--", symbols_.Dir() / "s.pdf", symbols_.Dir() / Name});
+            return ReadFileBytes(symbols_.Dir() / Name);
+        };
+        LockedPdf = encrypt("locked.pdf", "user");
+        OwnerOnlyPdf = encrypt("owner-only.pdf", "");
+    }
+
+    SymbolFiles symbols_;
+};
+
+// The entropy-coded data of a PDF's JPEG image cut in half, the file's length kept.
+Bytes WithJpegCutShort(Bytes Pdf)
+{
+    const auto find = [&](std::uint8_t Marker) {
+        for (std::size_t at = 0; at + 1 < Pdf.size(); ++at)
+            if (Pdf[at] == 0xFF && Pdf[at + 1] == Marker) return at;
+        throw std::runtime_error("no such marker");
+    };
+    const std::size_t scan = find(0xDA), end = find(0xD9), middle = (scan + end) / 2;
+    std::fill(Pdf.begin() + static_cast<std::ptrdiff_t>(middle), Pdf.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    Pdf[middle] = 0xFF;
+    Pdf[middle + 1] = 0xD9;
+    return Pdf;
+}
+
+void Defaults(PictureOptions&) {}
+
+struct Refusal {
+    std::string Name;
+    std::function<Bytes()> File;
+    std::string Message;  // a part of the refusal's one line
+    std::function<void(PictureOptions&)> Options = Defaults;
+    // A small file declaring a large page: nothing of that size may be reserved.
+    bool Bomb = false;
+};
+
+void PrintTo(const Refusal& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::vector<Refusal> Refusals = {
+    {"NoPicture", [] { return Text("hello"); }, "it is not a picture in a format that can be read"},
+    {"Empty", [] { return Bytes{}; }, "it is not a picture in a format that can be read"},
+    // The read's limits, named as the reader names them.
+    {"BmpRowsPastTheLimit", [] { return Edited(Bmp(8, 1, 1), 22, 1048577); },
+     "the picture is 1048577 rows high; at most 1048576 can be read"},
+    {"BmpColumnsPastTheLimit", [] { return Edited(Bmp(8, 1, 1), 18, 33554433); },
+     "the picture is 33554433 columns wide; at most 33554432 can be read"},
+    {"TiffRowsPastTheLimit", [] { return TiffSized(Made::Get().G4Tiff, 100, 1048577); },
+     "the picture is 1048577 rows high; at most 1048576 can be read"},
+    {"PgmColumnsPastTheLimit", [] { return Text("P5 33554433 1 255\n"); },
+     "the picture is 33554433 columns wide; at most 33554432 can be read"},
+    // Small files that declare pages of gigabytes.
+    {"TiffBomb", [] { return TiffSized(Made::Get().GreyTiff, 50000, 50000); },
+     "the picture is 50000 x 50000 pixels, 2385 MiB decoded; at most 1024 MiB are held for a page", Defaults, true},
+    {"PngBomb", [] { return PngSized(Made::Get().Png, 50000, 50000); },
+     "the picture is 50000 x 50000 pixels, 2385 MiB decoded", Defaults, true},
+    {"JpegBomb", [] { return JpegSized(Made::Get().Jpeg, 60000, 60000); },
+     "the picture is 60000 x 60000 pixels, 3434 MiB decoded", Defaults, true},
+    {"PdfBomb", [] { return PdfOfPoints(14400, 14400); }, "the picture is 60001 x 60001 pixels, 3434 MiB decoded", Defaults,
+     true},
+    {"BmpRleBomb", [] { return Edited(Edited(Edited(Bmp(4, 2, 8), 30, 1), 18, 40000), 22, 40000); },
+     "the picture is 40000 x 40000 pixels", Defaults, true},
+    {"PageLimitOfTheOptions", [] { return Made::Get().Png; }, "at most 1 MiB are held for a page",
+     [](PictureOptions& Options) { Options.MaxPageBytes = 10000; }},
+    // Damaged files.
+    {"BmpRowsMissing", [] { return Cut(Bmp(64, 64, 8), 2000); }, "the file ends before its last row"},
+    {"BmpDepth", [] { return Edited(Bmp(8, 8, 8), 28, 7 | (1u << 16)); }, "its depth of 7 bits per pixel"},
+    {"BmpCompressionOfAnotherDepth", [] { return Edited(Bmp(8, 8, 24), 30, 1); },
+     "its compression 1 does not go with 24 bits per pixel"},
+    {"BmpColourTable", [] { return Edited(Bmp(8, 8, 8), 46, 300); }, "its colour table of 300 colours"},
+    {"PngCutShort", [] { return Cut(Made::Get().Png, Made::Get().Png.size() / 2); },
+     "the PNG picture cannot be decoded"},
+    {"JpegCutShort", [] { return Cut(Made::Get().Jpeg, Made::Get().Jpeg.size() / 2); },
+     "the JPEG picture cannot be decoded: Premature end of JPEG file"},
+    {"TiffWithoutDirectory", [] { return Text("II*\0\xFF\xFF\0\0"sv); }, "the TIFF file cannot be opened"},
+    {"PgmMaximumValue", [] { return Text("P2 1 1 70000 5"); }, "its maximum value 70000 is not between 1 and 65535"},
+    {"PgmSampleAboveTheMaximum", [] { return Text("P2 2 1 10 5 11"); }, "a sample of 11 is above the maximum value 10"},
+    {"PbmRowsMissing", [] { return Text("P4 16 2\n\x01"); }, "the file ends before its last row"},
+    {"PdfLockedByAPassword", [] { return Made::Get().LockedPdf; }, "the PDF is locked by a password"},
+    {"PdfNotReadable", [] { return Text("%PDF-1.4\nnothing of a PDF here"); }, "the file is not a readable PDF"},
+    {"PdfResolutionOutOfRange", [] { return Made::Get().Pdf; }, "the PDF resolution of 10 dpi is not between 18 and 2400",
+     [](PictureOptions& Options) { Options.PdfDpi = 10; }},
+};
+
+// The message of the first page's refusal, or nothing when it decodes.
+std::optional<std::string> RefusalOf(const Bytes& File, const PictureOptions& Options)
+{
+    try {
+        const PictureFile file = PictureFile::FromBytes(File, Options);
+        static_cast<void>(file.DecodePage(0));
+        return std::nullopt;
+    } catch (const Error& failure) {
+        return std::string(failure.what());
+    }
+}
+
+class EveryRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(EveryRefusal, IsOneClearLineAndAllocatesNothingOfTheDeclaredSize)
+{
+    const Refusal& row = GetParam();
+    const Bytes file = row.File();
+    CountingBudget budget;
+    PictureOptions options;
+    options.Budget = &budget;
+    row.Options(options);
+    ::testing::internal::CaptureStderr();
+    const std::optional<std::string> message = RefusalOf(file, options);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(message.has_value()) << "decoded";
+    EXPECT_NE(message->find(row.Message), std::string::npos) << *message;
+    EXPECT_EQ(message->find('\n'), std::string::npos) << *message;
+    if (row.Bomb) {
+        EXPECT_LE(budget.Peak(), file.size());
+    }
+    EXPECT_EQ(budget.Held(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, EveryRefusal, ::testing::ValuesIn(Refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& Info) { return Info.param.Name; });
+
+TEST(Refusals, PathsThatAreNoFiles)
+{
+    const ToolDir dir;
+    const auto refusalOf = [](const std::string& Path) {
+        try {
+            static_cast<void>(PictureFile::Open(Path));
+            return std::string();
+        } catch (const Error& failure) {
+            return std::string(failure.what());
+        }
+    };
+    EXPECT_EQ(refusalOf(dir / "missing.tif"), "it cannot be opened: No such file or directory");
+    std::filesystem::create_directory(dir / "folder.pdf");
+    EXPECT_EQ(refusalOf(dir / "folder.pdf"), "it is not a regular file");
+}
+
+// What decodes in spite of damage or a password must do so without a word on stderr.
+TEST(Refusals, DecodedWithoutAWordOnStderr)
+{
+    for (const Bytes& file : {Made::Get().OwnerOnlyPdf, WithJpegCutShort(Made::Get().JpegPdf)}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RefusalOf(file, {}), std::nullopt);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+} // namespace
+} // namespace quintrel::testing
