@@ -13,45 +13,15 @@
 #include "quintrel/Error.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quintrel::cli {
 namespace {
-
-// What one file puts on the two output streams.
-struct FileOutcome {
-    std::string Output;
-    std::string ErrorLines;  // one line per failed page; empty when the file went well
-    std::size_t CodeCount = 0;
-};
-
-FileOutcome MakeOutcome(const std::vector<PageRead>& Pages, const CliOptions& Options, bool WithHeadings)
-{
-    const JsonForm form{Options.TypeName, !Options.Reader.IsWindowRead()};
-    FileOutcome outcome;
-    for (const PageRead& page : Pages) {
-        outcome.CodeCount += page.Codes.size();
-        if (page.Error) outcome.ErrorLines += PageHeading(page) + ": " + *page.Error + "\n";
-        if (Options.Output == OutputForm::Json)
-            outcome.Output += JsonLine(page, form);
-        else if (page.Reported())
-            outcome.Output += (WithHeadings || page.Pages > 1 ? PageHeading(page) + "\n" : std::string()) + ReportText(page);
-    }
-    return outcome;
-}
-
-std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& How, const std::string& AnnotationStem)
-{
-    if (!Input.Error) return ReadPictureFile(Input.Path, How, AnnotationStem);
-    PageRead unread;
-    unread.Path = Input.Path;
-    unread.Error = Input.Error;
-    return {unread};
-}
 
 std::vector<std::string> PathsOf(const std::vector<PictureInput>& Inputs)
 {
@@ -97,24 +67,95 @@ struct BatchSetting {
 
 } // namespace
 
-int RunBatch(const CliOptions& Options, OutputStream& Output)
+std::optional<BatchPlan> PlanBatch(const CliOptions& Options, std::string& Error)
 {
     std::optional<std::string> listFailure;
     const std::vector<std::string> given = ExpandInputs(Options.Inputs, listFailure);
     if (listFailure) {
-        WriteError("quintrel-read: " + *listFailure + "\n");
-        return esUsageError;
+        Error = *listFailure;
+        return std::nullopt;
     }
-    const std::vector<PictureInput> inputs = CollectPictures(given);
-    std::vector<std::string> annotationStems(inputs.size());
+    BatchPlan plan;
+    plan.Inputs = CollectPictures(given);
+    plan.AnnotationStems.resize(plan.Inputs.size());
     if (!Options.AnnotateDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(Options.AnnotateDir, error);
-        if (error) {
-            WriteError("quintrel-read: --annotate: cannot create " + Options.AnnotateDir + ": " + error.message() + "\n");
-            return esUsageError;
+        std::error_code failure;
+        std::filesystem::create_directories(Options.AnnotateDir, failure);
+        if (failure) {
+            Error = "--annotate: cannot create " + Options.AnnotateDir + ": " + failure.message();
+            return std::nullopt;
         }
-        annotationStems = AnnotationStems(PathsOf(inputs), Options.AnnotateDir);
+        plan.AnnotationStems = AnnotationStems(PathsOf(plan.Inputs), Options.AnnotateDir);
+    }
+    return plan;
+}
+
+std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& How, const std::string& AnnotationStem)
+{
+    if (!Input.Error) return ReadPictureFile(Input.Path, How, AnnotationStem);
+    PageRead unread;
+    unread.Path = Input.Path;
+    unread.Error = Input.Error;
+    return {unread};
+}
+
+FileOutcome MakeOutcome(const std::vector<PageRead>& Pages, const CliOptions& Options, bool WithHeadings)
+{
+    const JsonForm form{Options.TypeName, !Options.Reader.IsWindowRead()};
+    FileOutcome outcome;
+    for (const PageRead& page : Pages) {
+        outcome.CodeCount += page.Codes.size();
+        if (page.Error) outcome.ErrorLines += PageHeading(page) + ": " + *page.Error + "\n";
+        if (Options.Output == OutputForm::Json)
+            outcome.Output += JsonLine(page, form);
+        else if (page.Reported())
+            outcome.Output += (WithHeadings || page.Pages > 1 ? PageHeading(page) + "\n" : std::string()) + ReportText(page);
+    }
+    return outcome;
+}
+
+BatchReport::BatchReport(OutputStream& Output, std::string Program, bool Quiet, std::size_t FileCount)
+    : output_(Output), program_(std::move(Program)),
+      progress_(stderr, !Quiet && FileCount > 1 && ::isatty(STDERR_FILENO), FileCount)
+{
+}
+
+void BatchReport::Finished(std::size_t CodeCount)
+{
+    ++filesDone_;
+    codesFound_ += CodeCount;
+    progress_.Update(filesDone_, codesFound_);
+}
+
+bool BatchReport::Deliver(const FileOutcome& Outcome)
+{
+    progress_.Clear();  // standard output may share the terminal
+    if (!output_.Write(Outcome.Output)) return false;
+    if (!Outcome.ErrorLines.empty()) {
+        ++filesFailed_;
+        WriteError(Outcome.ErrorLines);
+    }
+    progress_.Update(filesDone_, codesFound_);
+    return true;
+}
+
+int BatchReport::Finish()
+{
+    progress_.Finish();
+    if (output_.Failure()) {
+        WriteError(program_ + ": cannot write the output: " + *output_.Failure() + "\n");
+        return esOutputFailed;
+    }
+    return ExitStatusFor(filesFailed_, codesFound_);
+}
+
+int RunBatch(const CliOptions& Options, OutputStream& Output)
+{
+    std::string planFailure;
+    const std::optional<BatchPlan> plan = PlanBatch(Options, planFailure);
+    if (!plan) {
+        WriteError("quintrel-read: " + planFailure + "\n");
+        return esUsageError;
     }
     std::optional<BatchSetting> setting;
     try {
@@ -124,42 +165,22 @@ int RunBatch(const CliOptions& Options, OutputStream& Output)
         return esUsageError;
     }
 
+    const std::vector<PictureInput>& inputs = plan->Inputs;
     const bool withHeadings = inputs.size() > 1;
-    ProgressLine progress(stderr, !Options.Quiet && inputs.size() > 1 && ::isatty(STDERR_FILENO), inputs.size());
-    std::size_t filesDone = 0;
-    std::size_t codesFound = 0;
-    std::size_t filesFailed = 0;
-
+    BatchReport report(Output, "quintrel-read", Options.Quiet, inputs.size());
     RunInInputOrder<FileOutcome>(
         inputs.size(), JobCount(Options.Jobs),
         [&](std::size_t Index) {
-            return MakeOutcome(ReadInput(inputs[Index], setting->How, annotationStems[Index]), Options, withHeadings);
+            return MakeOutcome(ReadInput(inputs[Index], setting->How, plan->AnnotationStems[Index]), Options,
+                               withHeadings);
         },
-        [&](const FileOutcome& Outcome) {
-            ++filesDone;
-            codesFound += Outcome.CodeCount;
-            progress.Update(filesDone, codesFound);
-        },
-        [&](FileOutcome&& Outcome) {
-            progress.Clear();  // standard output may share the terminal
-            if (!Output.Write(Outcome.Output)) return false;
-            if (!Outcome.ErrorLines.empty()) {
-                ++filesFailed;
-                WriteError(Outcome.ErrorLines);
-            }
-            progress.Update(filesDone, codesFound);
-            return true;
-        },
+        [&](const FileOutcome& Outcome) { report.Finished(Outcome.CodeCount); },
+        [&](FileOutcome&& Outcome) { return report.Deliver(Outcome); },
         [&](std::size_t Started, std::size_t Wanted) {
             WriteError("quintrel-read: could start only " + std::to_string(Started) + " of " + std::to_string(Wanted) +
                        " reading threads; reading with " + std::to_string(std::max<std::size_t>(Started, 1)) + "\n");
         });
-    progress.Finish();
-    if (Output.Failure()) {
-        WriteError("quintrel-read: cannot write the output: " + *Output.Failure() + "\n");
-        return esOutputFailed;
-    }
-    return ExitStatusFor(filesFailed, codesFound);
+    return report.Finish();
 }
 
 } // namespace quintrel::cli

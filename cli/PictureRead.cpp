@@ -68,16 +68,16 @@ void ReadPage(const PictureFile& File, const FileReading& How, const std::string
                                      AnnotationPath(AnnotationStem, Read.Page, Read.Pages));
 }
 
-} // namespace
-
-std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
-                                      const std::string& AnnotationStem)
+// Every page of the file that Open gives, named Path.
+template <typename Opener>
+std::vector<PageRead> ReadOpenedPicture(const std::string& Path, const Opener& Open, const FileReading& How,
+                                        const std::string& AnnotationStem)
 {
     PageRead first;
     first.Path = Path;
     std::optional<PictureFile> file;
     try {
-        file.emplace(OpenPicture(Path, How.Pictures));
+        file.emplace(Open());
     } catch (...) {
         first.Error = CurrentFailureText();
         return {first};
@@ -99,6 +99,21 @@ std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading
         }
     }
     return pages;
+}
+
+} // namespace
+
+std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
+                                      const std::string& AnnotationStem)
+{
+    return ReadOpenedPicture(Path, [&] { return OpenPicture(Path, How.Pictures); }, How, AnnotationStem);
+}
+
+std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::vector<std::uint8_t> Bytes,
+                                       const FileReading& How, const std::string& AnnotationStem)
+{
+    return ReadOpenedPicture(Path, [&] { return PictureFile::FromBytes(std::move(Bytes), How.Pictures); }, How,
+                             AnnotationStem);
 }
 
 } // namespace quintrel::cli

@@ -6,6 +6,7 @@
 #include "quintrel/Pictures.h"
 #include "quintrel/ReaderOptions.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,10 @@ inline constexpr char StandardInputPath[] = "-";
 // of the file, or of one of its pages, ends up in that page's Error.
 std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
                                       const std::string& AnnotationStem);
+
+// The same for a file whose bytes are held already (sent from another machine), named
+// Path in what is reported.
+std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::vector<std::uint8_t> Bytes,
+                                       const FileReading& How, const std::string& AnnotationStem);
 
 } // namespace quintrel::cli
