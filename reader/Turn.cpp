@@ -86,6 +86,48 @@ private:
     BandCounts counts_;
 };
 
+// Measures a code from the row of its band nearest the centre that crosses its bars: a
+// band centred just above or below a code still gives the code its own rows, so that a
+// code found again by another band or turn lands on the same place and merges with it.
+class BarsCentredSource final : public BandSource {
+public:
+    explicit BarsCentredSource(std::unique_ptr<BandSource> Inner) : inner_(std::move(Inner)) {}
+
+    std::int32_t Width() const override { return inner_->Width(); }
+    std::int32_t Height() const override { return inner_->Height(); }
+
+    void BandRuns(std::int32_t FirstRow, std::int32_t LastRow, RunList& Runs) override
+    {
+        band_ = {FirstRow, LastRow};
+        inner_->BandRuns(FirstRow, LastRow, Runs);
+    }
+
+    VerticalExtent MeasureCodeArea(std::int32_t Left, std::int32_t Right, std::int32_t CentreRow) const override
+    {
+        const std::int32_t reach = std::max(CentreRow - band_.FirstRow, band_.LastRow - CentreRow);
+        for (std::int32_t distance = 0; distance <= reach; ++distance)
+            for (const std::int32_t row : {CentreRow - distance, CentreRow + distance})
+                if (row >= band_.FirstRow && row <= band_.LastRow)
+                    if (const VerticalExtent extent = inner_->MeasureCodeArea(Left, Right, row); extent.Bottom > extent.Top)
+                        return extent;
+        return inner_->MeasureCodeArea(Left, Right, CentreRow);
+    }
+
+private:
+    std::unique_ptr<BandSource> inner_;
+    CodeBand band_;
+};
+
+std::unique_ptr<BandSource> TurnedRows(const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees)
+{
+    switch (Degrees) {
+    case 90: return std::make_unique<QuarterTurnSource>(Rows, BarBit, true);
+    case 180: return std::make_unique<HalfTurnSource>(Rows, BarBit);
+    case 270: return std::make_unique<QuarterTurnSource>(Rows, BarBit, false);
+    default: return std::make_unique<MonoBandSource>(Rows, BarBit);
+    }
+}
+
 } // namespace
 
 Rect Turn::ToPicture(const TRect& T) const
@@ -109,12 +151,7 @@ CodeBand Turn::BandToPicture(const CodeBand& B) const
 
 std::unique_ptr<BandSource> TurnedSource(const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees)
 {
-    switch (Degrees) {
-    case 90: return std::make_unique<QuarterTurnSource>(Rows, BarBit, true);
-    case 180: return std::make_unique<HalfTurnSource>(Rows, BarBit);
-    case 270: return std::make_unique<QuarterTurnSource>(Rows, BarBit, false);
-    default: return std::make_unique<MonoBandSource>(Rows, BarBit);
-    }
+    return std::make_unique<BarsCentredSource>(TurnedRows(Rows, BarBit, Degrees));
 }
 
 } // namespace quintrel

@@ -32,7 +32,8 @@ private:
 };
 
 // The picture turned clockwise by Degrees (0, 90, 180 or 270) as the sweep reads it,
-// its rows read where they lie: no turned copy of the picture is made.
+// its rows read where they lie: no turned copy of the picture is made. A code's area is
+// measured from the band's row nearest its centre that crosses the code's bars.
 std::unique_ptr<BandSource> TurnedSource(const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees);
 
 } // namespace quintrel

@@ -198,10 +198,8 @@ TEST(CleanRead, OneCodeCrossedByManyBandsIsOneResult)
     strict.Strict = true;
     const std::vector<Barcode> found = Read(page, strict);
     ASSERT_EQ(found.size(), 1u);
-    // The band centred just above the bars saw the code with an area of no height there.
-    const Rect bars = BarsBox(symbol, 30, 30);
-    ExpectAreaHugs(found[0].Area, {bars.Left, found[0].Area.Top, bars.Right, bars.Bottom});
-    EXPECT_GE(found[0].Area.Top, bars.Top - window.HeadSize);
+    // Even the band centred just above the bars measures the code from its own rows.
+    ExpectAreaHugs(found[0].Area, BarsBox(symbol, 30, 30));
 }
 
 TEST(CleanRead, MaxCodesCountsTheResultsOfAllOrientations)
