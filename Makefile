@@ -3,12 +3,14 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 EVAL_OUT ?= build-eval
 EVAL_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench fuzz eval clean
+.PHONY: deps build run test bench fuzz eval install package clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -19,6 +21,19 @@ build: deps
 
 run: build
 	./$(BUILD)/app/quintrel
+
+# The Release build installed under PREFIX (DESTDIR is honoured): the libraries, headers,
+# CMake package, pkg-config files, quintrel-read and its manual.
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+# The same as a Debian package, installing under /usr: $(PACKAGE_BUILD)/quintrel_*.deb.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # The test build is clang's, so that the fuzz targets build with it and each runs
 # briefly over its seeds among the tests.
@@ -51,4 +66,4 @@ fuzz: deps
 	sh fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
