@@ -412,8 +412,8 @@ Page DecodeLikeQt(std::shared_ptr<const HeldBytes> File, const BmpInfo& Info, co
 {
     const Bytes bytes(File->Bytes);
     RequireKnownLayout(Info);
-    const std::int64_t rows = RowsOf(Info);
-    RequirePageSize(Info.Width, rows, 1, Options);
+    // The stored size first, so that a page too large is named before a short file is.
+    RequirePageSize(Info.Width, RowsOf(Info), Info.BitCount, Options);
     if (bytes.size() <= Info.HeadersEnd) throw Error("the file ends after its headers");
 
     // The colours or masks follow the info header of the size it gives.

@@ -22,6 +22,7 @@ imagemagick
 libtiff-tools
 img2pdf
 qpdf
+zlib1g-dev
 zint
 xvfb
 xauth

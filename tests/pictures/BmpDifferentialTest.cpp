@@ -205,8 +205,9 @@ void AddRunLengths(std::vector<Input>& Inputs)
     add("rle4-runs", 4, 3, runs);
     add("rle8-literal", 8, 3, rle8);
     add("rle4-literal", 4, 3, rle4);
-    // A run longer than the row spills into the next one, as Qt's reader lets it.
-    add("rle8-run-past-the-row", 8, 2, {20, 3, 0, 1});
+    // A run longer than the top row spills over its padding into the row below, as
+    // Qt's reader lets it; only the bottom row's end bounds a run.
+    add("rle8-run-past-the-row", 8, 2, {9, 1, 0, 0, 15, 2, 0, 1});
     add("rle8-literal-cut-short", 8, 2, {0, 8, 1, 2, 3});
 }
 

@@ -5,16 +5,12 @@
 #include "SymbolFiles.h"
 
 #include "quintrel/Pictures.h"
-#include "reader/Binarize.h"
 #include "tests/support/MonoPage.h"
 
-#ifdef QUINTREL_HAVE_READ_BARCODES
 #include "quintrel/ReadBarcodes.h"
-#endif
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 
 namespace quintrel::testing {
@@ -139,16 +135,11 @@ TEST_P(EveryFormat, DecodesToTheSymbolsBars)
         const BarMask bars = BarsOf(page.View());
         EXPECT_EQ(row.EdgesMayMove ? bars.DifferencesAwayFromEdges(*symbol_) : bars.Differences(*symbol_), 0u)
             << bars.Width << " x " << bars.Height << " against " << symbol_->Width << " x " << symbol_->Height;
-#ifdef QUINTREL_HAVE_READ_BARCODES
         ReaderOptions options;
         options.Types = BarcodeType::Code39;
-        std::optional<BinarizedImage> binary;
-        if (page.View().Format() != PixelFormat::Mono1)
-            binary.emplace(BinarizeImage(page.View(), Binarization::Global, nullptr));
-        const std::vector<Barcode> codes = ReadBarcodes(binary ? binary->View() : page.View(), options);
+        const std::vector<Barcode> codes = ReadBarcodes(page.View(), options);
         ASSERT_EQ(codes.size(), 1u);
         EXPECT_EQ(codes[0].Text, "AB12");
-#endif
     }
 }
 

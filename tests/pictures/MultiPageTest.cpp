@@ -5,11 +5,14 @@
 
 #include "quintrel/Error.h"
 #include "quintrel/Pictures.h"
+#include "quintrel/ReadBarcodes.h"
 #include "tests/support/MonoPage.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
+#include <tuple>
 
 namespace quintrel::testing {
 namespace {
@@ -107,6 +110,48 @@ TEST_F(ThreePages, PdfPagesRenderAtTheChosenResolution)
     EXPECT_NEAR(page.View().Height(), code39_->Height / 2, 1);
 }
 
+// The codes of each page of a result, their texts in order.
+std::vector<std::vector<std::string>> TextsOf(const std::vector<PageResult>& Results)
+{
+    std::vector<std::vector<std::string>> texts;
+    for (const PageResult& result : Results) {
+        texts.emplace_back();
+        for (const Barcode& code : result.Barcodes) texts.back().push_back(code.Text);
+    }
+    return texts;
+}
+
+ReaderOptions BothTypes()
+{
+    ReaderOptions options;
+    options.Types = BarcodeTypes(BarcodeType::Code39) | BarcodeType::I2of5;
+    return options;
+}
+
+TEST_F(ThreePages, ReadPagesGivesOneResultAPage)
+{
+    // The PDF's pages are read one type at a time: the window's read of each.
+    ReaderOptions code39;
+    code39.Types = BarcodeType::Code39;
+    for (const auto& [path, options, expected] :
+         {std::tuple{tiff_, BothTypes(), std::vector<std::vector<std::string>>{{"AB12"}, {}, {"12345678"}}},
+          std::tuple{pdf_, code39, std::vector<std::vector<std::string>>{{"AB12"}, {}, {}}}}) {
+        SCOPED_TRACE(*path);
+        const std::vector<PageResult> results = ReadPages(*path, options);
+        ASSERT_EQ(results.size(), 3u);
+        EXPECT_EQ(TextsOf(results), expected);
+        for (std::int32_t index = 0; index < 3; ++index) {
+            EXPECT_EQ(results[index].Page, index + 1);
+            EXPECT_EQ(results[index].Pages, 3);
+            EXPECT_EQ(results[index].Resolution, 300);
+            EXPECT_FALSE(results[index].Error.has_value());
+        }
+        EXPECT_EQ(results[0].Width, code39_->Width);
+        EXPECT_EQ(results[2].Height, i2of5_->Height);
+        EXPECT_EQ(TextsOf(ReadPages(std::span<const std::uint8_t>(ReadFileBytes(*path)), options)), expected);
+    }
+}
+
 struct Damage {
     std::string Name;
     std::function<void(std::vector<std::uint8_t>&)> Apply;  // to the second page
@@ -157,6 +202,21 @@ TEST_P(DamagedSecondPage, FailsAloneWithoutAWordOnStderr)
         EXPECT_EQ(BarsOf(file.DecodePage(2).View()).Differences(*i2of5_), 0u);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
+}
+
+TEST_P(DamagedSecondPage, IsTheErrorOfItsOwnResult)
+{
+    std::vector<std::uint8_t> bytes = ReadFileBytes(*tiff_);
+    GetParam().Apply(bytes);
+    const std::vector<PageResult> results = ReadPages(std::span<const std::uint8_t>(bytes), BothTypes());
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(TextsOf(results), (std::vector<std::vector<std::string>>{{"AB12"}, {}, {"12345678"}}));
+    EXPECT_FALSE(results[0].Error.has_value());
+    ASSERT_TRUE(results[1].Error.has_value());
+    EXPECT_NE(results[1].Error->find("the TIFF page cannot be decoded"), std::string::npos) << *results[1].Error;
+    EXPECT_EQ(results[1].Page, 2);
+    EXPECT_EQ(results[1].Width, 0);
+    EXPECT_FALSE(results[2].Error.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedSecondPage, ::testing::ValuesIn(Damages),

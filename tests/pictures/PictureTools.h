@@ -75,4 +75,7 @@ void SetTiffField(std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag, 
 // The value of such a field.
 std::uint32_t TiffField(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag);
 
+// A PDF of one page of Width x Height points, drawn with a few bars.
+std::vector<std::uint8_t> PdfOfPoints(int Width, int Height);
+
 } // namespace quintrel::testing
