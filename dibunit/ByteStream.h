@@ -14,6 +14,10 @@ public:
     virtual std::size_t Read(std::uint8_t* Buffer, std::size_t Count) = 0;
 };
 
+// Reads Count bytes into Buffer, asking again after a short read, so that a stream that
+// delivers in pieces still fills it; returns how many the stream had.
+std::size_t ReadFully(ByteStream& Stream, std::uint8_t* Buffer, std::size_t Count);
+
 // A stream over bytes held in memory by someone else.
 class MemoryStream final : public ByteStream {
 public:

@@ -25,19 +25,6 @@ std::uint32_t Le32(const std::uint8_t* P)
     return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t{P[3]} << 24);
 }
 
-// Asks again after a short read, so that a stream delivering in pieces still fills the buffer;
-// what the stream does not have stays as it was.
-void ReadFully(ByteStream& Stream, std::uint8_t* Buffer, std::size_t Count)
-{
-    while (Count > 0) {
-        const std::size_t n = Stream.Read(Buffer, Count);
-        if (n == 0)
-            return;
-        Buffer += n;
-        Count -= n;
-    }
-}
-
 BitmapFileHeader DecodeFileHeader(const std::uint8_t* P)
 {
     return {Le16(P), Le32(P + 2), Le16(P + 6), Le16(P + 8), Le32(P + 10)};
@@ -138,9 +125,8 @@ void TDIB::LoadFromStream(ByteStream& Stream)
 // A stream shorter than the header says is no error: the block is zero-filled.
 void TDIB::ReadBlock(ByteStream& Stream)
 {
-    MemHandle = std::make_unique<MemoryBlock>(BlockSizeOf(FileHeader));
+    MemHandle = std::make_unique<MemoryBlock>(BlockSizeOf(FileHeader), Stream);
     Lock();
-    ReadFully(Stream, Memory, MemHandle->Size());
 }
 
 void TDIB::DeriveLayout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteStream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,9 @@ namespace quintrel {
 class MemoryBlock {
 public:
     explicit MemoryBlock(std::size_t Size);
+    // Size bytes filled from the stream's position; what the stream does not have is zero.
+    // Only those bytes are zeroed: a picture's block is as large as the picture.
+    MemoryBlock(std::size_t Size, ByteStream& Source);
 
     std::uint8_t* Lock();
     void Unlock();

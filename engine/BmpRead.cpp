@@ -17,7 +17,7 @@ public:
 
     std::uint32_t TickCount() override { return GetTickCount(); }
     void ClearResults() override {}
-    void WritePictureAsBmp(std::vector<std::uint8_t>& Bytes) override { Bytes.assign(bmp_.begin(), bmp_.end()); }
+    std::span<const std::uint8_t> WritePictureAsBmp(std::vector<std::uint8_t>&) override { return bmp_; }
     ScanSettings ReadSettings() override { return settings_; }
     void DisableRead() override {}
 

@@ -13,9 +13,8 @@ namespace {
 std::unique_ptr<TDIB> LoadPicture(ScanHost& Host)
 {
     auto Image = std::make_unique<TDIB>();
-    std::vector<std::uint8_t> Bytes;
-    Host.WritePictureAsBmp(Bytes);
-    MemoryStream Stream(Bytes);
+    std::vector<std::uint8_t> Storage;
+    MemoryStream Stream(Host.WritePictureAsBmp(Storage));
     Image->LoadFromStream(Stream);
     return Image;
 }

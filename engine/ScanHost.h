@@ -3,6 +3,7 @@
 #include "ScanTypes.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ public:
 
     virtual std::uint32_t TickCount() = 0;
     virtual void ClearResults() = 0;
-    // Writes the displayed picture as BMP file bytes (file header first) into Bytes.
-    virtual void WritePictureAsBmp(std::vector<std::uint8_t>& Bytes) = 0;
+    // The displayed picture as BMP file bytes (file header first): written into Storage,
+    // or bytes the host already holds, which stay in place until the picture is loaded.
+    virtual std::span<const std::uint8_t> WritePictureAsBmp(std::vector<std::uint8_t>& Storage) = 0;
     virtual ScanSettings ReadSettings() = 0;
     virtual void DisableRead() = 0;
     virtual void DrawCodeOverlay(std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,

@@ -30,11 +30,19 @@ inline ScanSettings SettingsFrom(std::span<const std::uint8_t, SettingsBytes> By
 // more slowly: inputs announcing one are passed over to keep the campaign fast.
 inline constexpr std::uint32_t MaxAnnouncedFileSize = 1u << 16;
 
+// A picture of no width may have a million rows in a small block, and its row table,
+// built row by row, is what a campaign would spend its time on.
+inline constexpr std::int64_t MaxAnnouncedRows = std::int64_t{1} << 16;
+
+inline std::uint32_t Le32At(std::span<const std::uint8_t> Bytes, std::size_t At)
+{
+    return Bytes[At] | Bytes[At + 1] << 8 | Bytes[At + 2] << 16 | std::uint32_t{Bytes[At + 3]} << 24;
+}
+
 inline bool AnnouncesHugeFile(std::span<const std::uint8_t> Bmp)
 {
-    if (Bmp.size() < 6) return false;
-    const std::uint32_t fileSize = Bmp[2] | Bmp[3] << 8 | Bmp[4] << 16 | std::uint32_t{Bmp[5]} << 24;
-    return fileSize > MaxAnnouncedFileSize;
+    if (Bmp.size() >= 6 && Le32At(Bmp, 2) > MaxAnnouncedFileSize) return true;
+    return Bmp.size() >= 26 && std::int64_t{static_cast<std::int32_t>(Le32At(Bmp, 22))} > MaxAnnouncedRows;
 }
 
 } // namespace quintrel::fuzz

@@ -245,9 +245,10 @@ void TForm1::ClearResults()
     Memo1->clear();
 }
 
-void TForm1::WritePictureAsBmp(std::vector<std::uint8_t>& Bytes)
+std::span<const std::uint8_t> TForm1::WritePictureAsBmp(std::vector<std::uint8_t>& Storage)
 {
-    WriteBmp(Image1->Picture(), Bytes);
+    WriteBmp(Image1->Picture(), Storage);
+    return Storage;
 }
 
 // A value typed outside its range counts as the nearer bound, as it will read once

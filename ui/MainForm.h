@@ -46,7 +46,7 @@ public:
     // What a read needs of the window.
     std::uint32_t TickCount() override;
     void ClearResults() override;
-    void WritePictureAsBmp(std::vector<std::uint8_t>& Bytes) override;
+    std::span<const std::uint8_t> WritePictureAsBmp(std::vector<std::uint8_t>& Storage) override;
     ScanSettings ReadSettings() override;
     void DisableRead() override;
     void DrawCodeOverlay(std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,

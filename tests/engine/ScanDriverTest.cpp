@@ -38,10 +38,10 @@ public:
         return Ticks.at(nextTick_++);
     }
     void ClearResults() override { Calls.push_back("ClearResults"); }
-    void WritePictureAsBmp(std::vector<std::uint8_t>& Bytes) override
+    std::span<const std::uint8_t> WritePictureAsBmp(std::vector<std::uint8_t>&) override
     {
         Calls.push_back("WritePictureAsBmp");
-        Bytes = bmp_;
+        return bmp_;
     }
     ScanSettings ReadSettings() override
     {
