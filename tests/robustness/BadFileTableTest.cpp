@@ -138,7 +138,8 @@ const std::vector<BadFileCase> BadFiles = {
     // Past the read's limits: refused from the header, naming the limit.
     {"TallerThanTheReadTakes", [] { return HeadersOfHuge(8, 1048577, 1); }, Outcome::Refused,
      "the picture is 1048577 rows high; at most 1048576 can be read"},
-    {"Huge24Bit", [] { return HeadersOfHuge(30000, 30000, 24); }, Outcome::Refused, "the file ends after its headers"},
+    {"Huge24Bit", [] { return HeadersOfHuge(30000, 30000, 24); }, Outcome::Refused,
+     "the picture is 30000 x 30000 pixels, 2575 MiB decoded; at most 1024 MiB are held for a page"},
     // Under the limit, but the rows are not in the file: refused without holding them.
     {"LargeOneBitWithoutRows", [] { return HeadersOfHuge(80000, 100000, 1); }, Outcome::Refused,
      "ends before its last row"},
