@@ -2,6 +2,7 @@
 
 #include "CleanRead.h"
 #include "MonoPicture.h"
+#include "RobustRead.h"
 #include "WindowRead.h"
 #include "quintrel/Error.h"
 #include "quintrel/Limits.h"
@@ -57,6 +58,7 @@ std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& O
     RequireReadableSize(Image.Width(), Image.Height());
     const MonoPicture Picture = MonoPictureOf(Image, Options.Binarize, Options.Budget);
     if (Options.IsWindowRead()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
+    if (Options.Robust) return RobustRead(Image, Picture.Rows, Picture.BarBit, Options);
     return CleanRead(Picture.Rows, Picture.BarBit, Options);
 }
 

@@ -1,0 +1,50 @@
+#include "MergedResults.h"
+
+#include <algorithm>
+
+namespace quintrel {
+namespace {
+
+bool OverlapOrTouch(const Rect& A, const Rect& B)
+{
+    return std::max(A.Left, B.Left) <= std::min(A.Right, B.Right) &&
+           std::max(A.Top, B.Top) <= std::min(A.Bottom, B.Bottom);
+}
+
+Rect Union(const Rect& A, const Rect& B)
+{
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
+}
+
+} // namespace
+
+Rect PlaceOf(Rect Area)
+{
+    Area.Right = std::max(Area.Right, Area.Left + 1);
+    Area.Bottom = std::max(Area.Bottom, Area.Top + 1);
+    return Area;
+}
+
+bool Overlap(const Rect& A, const Rect& B)
+{
+    return std::max(A.Left, B.Left) < std::min(A.Right, B.Right) && std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom);
+}
+
+bool MergedResults::Blocks(const Rect& Candidate) const
+{
+    return std::any_of(results_.begin(), results_.end(),
+                       [&](const Barcode& Result) { return Overlap(Candidate, PlaceOf(Result.Area)); });
+}
+
+void MergedResults::Add(Barcode Result)
+{
+    for (Barcode& found : results_)
+        if (found.Type == Result.Type && found.Text == Result.Text &&
+            OverlapOrTouch(PlaceOf(found.Area), PlaceOf(Result.Area))) {
+            found.Area = Union(found.Area, Result.Area);
+            return;
+        }
+    if (!Full()) results_.push_back(std::move(Result));
+}
+
+} // namespace quintrel

@@ -1,0 +1,238 @@
+#include "RobustCode.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace quintrel {
+namespace {
+
+// Paper sampled beyond each end of a code, in narrow widths: its quiet zone and a little.
+constexpr float MarginModules = 12;
+// The first reads of a tilt use up to seven lines over this share of the bars' height
+// about their middle: apart enough that rough edges differ from one to the next, near
+// enough the middle that a tilt not quite right keeps them on the bars.
+constexpr float MiddleShare = 0.3f;
+constexpr std::int32_t MiddleLinesEachSide = 3;
+// The averaged lines cover this share of the bars' height, away from the ends of the
+// bars where a tilt a little off would carry lines off them; seventeen lines at most.
+constexpr float CoveredShare = 0.8f;
+constexpr std::int32_t CoveringLinesEachSide = 8;
+// Tilts tried around the traced one, in steps that move the far end of the code by a
+// quarter of the bars' height; the traced tilt first.
+constexpr std::array<std::int32_t, 5> TiltSteps = {0, 1, -1, 2, -2};
+constexpr float LeastTiltStep = 0.001f;
+constexpr float MostRatio = 3.6f;
+
+// The widest a code of these widths can be, quiet zones left out.
+float LongestCode(Guard Kind, const ElementWidths& Widths, CodeLengths Lengths)
+{
+    const float ratio = std::min(Widths.Ratio(), MostRatio);
+    const auto characters = static_cast<float>(Lengths.Most);
+    // Code 39: start, characters and stop, each three wide and six narrow and a gap.
+    if (IsCode39(Kind)) return (characters + 2) * (3 * ratio + 7) * Widths.Module();
+    // Interleaved 2 of 5: start, pairs of two wide and three narrow bars and as many
+    // spaces, stop.
+    const float pairs = std::ceil(characters / 2);
+    return (4 + pairs * 2 * (2 * ratio + 3) + ratio + 2) * Widths.Module();
+}
+
+// Where the lines of a read lie: through a pivot at a tilt, from one step along them to another.
+struct LinesPlace {
+    float PivotX = 0;
+    float PivotY = 0;
+    float Slope = 0;  // columns the bars move to the right for each row down
+    std::int32_t Start = 0;
+    std::int32_t Length = 0;
+
+    SlantedLines Lines(std::vector<float> Offsets) const
+    {
+        const float norm = std::sqrt(1 + Slope * Slope);
+        SlantedLines lines;
+        lines.OriginX = PivotX;
+        lines.OriginY = PivotY;
+        lines.AlongX = 1 / norm;
+        lines.AlongY = -Slope / norm;
+        lines.AcrossX = Slope / norm;
+        lines.AcrossY = 1 / norm;
+        lines.Start = Start;
+        lines.Length = Length;
+        lines.Offsets = std::move(Offsets);
+        return lines;
+    }
+
+    // The steps cut to those whose middle line lies inside the frame: beyond it there is only paper.
+    LinesPlace Inside(const FramePixels& Frame) const
+    {
+        const SlantedLines lines = Lines({});
+        float first = static_cast<float>(Start);
+        float last = static_cast<float>(Start + Length);
+        const auto keep = [&](float Origin, float Step, std::int32_t Size) {
+            if (Step == 0) return;
+            const float a = -Origin / Step;
+            const float b = (static_cast<float>(Size) - Origin) / Step;
+            first = std::max(first, std::min(a, b));
+            last = std::min(last, std::max(a, b));
+        };
+        keep(lines.OriginX, lines.AlongX, Frame.Width());
+        keep(lines.OriginY, lines.AlongY, Frame.Height());
+        LinesPlace inside = *this;
+        inside.Start = static_cast<std::int32_t>(std::floor(first));
+        inside.Length = std::max(0, static_cast<std::int32_t>(std::ceil(last)) - inside.Start);
+        return inside;
+    }
+};
+
+// A code read along lines, and where its bars begin and end, in steps along the lines.
+struct LinesRead {
+    LineCode Code;
+    float Begin = 0;
+    float End = 0;
+};
+
+// The first code of the symbology in a profile whose first sample is step Start.
+std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const float> Profile, std::int32_t Start,
+                                     bool Code39, CodeLengths Lengths)
+{
+    const LineElements line = LineElements::FromProfile(Profile, InkThreshold(Profile, Frame.HasGrey()));
+    for (std::size_t first = 1; first < line.Size(); ++first) {
+        if (!line.IsBar(first)) continue;
+        const std::optional<LineCode> code =
+            Code39 ? ReadCode39Line(line, first, Lengths) : ReadI2of5Line(line, first, Lengths);
+        if (code)
+            return LinesRead{*code, static_cast<float>(Start) + line.Begin(code->First),
+                             static_cast<float>(Start) + line.End(code->Last)};
+    }
+    return std::nullopt;
+}
+
+// Offsets of lines evenly over -Reach..Reach in order, a pixel apart at least, at most
+// 2 EachSide + 1 of them.
+std::vector<float> OffsetsOver(float Reach, std::int32_t EachSide)
+{
+    const std::int32_t side = std::clamp(static_cast<std::int32_t>(Reach), 0, EachSide);
+    if (side == 0) return {0};
+    std::vector<float> offsets;
+    for (std::int32_t i = -side; i <= side; ++i) offsets.push_back(Reach * static_cast<float>(i) / static_cast<float>(side));
+    return offsets;
+}
+
+// A code read over a set of lines averaged, and over each of its two halves taken every
+// other line, so that each half still spans the bars' height.
+struct SplitRead {
+    std::optional<LinesRead> All;
+    std::optional<LinesRead> Even;
+    std::optional<LinesRead> Odd;
+
+    // The whole read, when a half reads the same and neither reads otherwise.
+    const LinesRead* Confirmed() const
+    {
+        if (!All) return nullptr;
+        const auto same = [&](const std::optional<LinesRead>& Half) { return Half && Half->Code.Text == All->Code.Text; };
+        const auto other = [&](const std::optional<LinesRead>& Half) { return Half && Half->Code.Text != All->Code.Text; };
+        return (same(Even) || same(Odd)) && !other(Even) && !other(Odd) ? &*All : nullptr;
+    }
+};
+
+SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span<const float> Offsets, bool Code39,
+                    CodeLengths Lengths)
+{
+    std::array<std::vector<float>, 2> halves;
+    for (std::size_t i = 0; i < Offsets.size(); ++i) halves[i % 2].push_back(Offsets[i]);
+    const auto even = static_cast<float>(halves[0].size());
+    const auto odd = static_cast<float>(halves[1].size());
+    std::array<std::vector<float>, 2> profiles;
+    for (std::size_t h = 0; h < 2; ++h) SampleLines(Frame, Place.Lines(std::move(halves[h])), profiles[h]);
+    std::vector<float> whole(profiles[0].size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        whole[i] = (even * profiles[0][i] + odd * profiles[1][i]) / (even + odd);
+    return {ReadProfile(Frame, whole, Place.Start, Code39, Lengths),
+            ReadProfile(Frame, profiles[0], Place.Start, Code39, Lengths),
+            ReadProfile(Frame, profiles[1], Place.Start, Code39, Lengths)};
+}
+
+// The first tilt around Place's whose lines through the middle of the bars read the code,
+// and that read.
+std::optional<std::pair<LinesPlace, LinesRead>> FindTilt(const FramePixels& Frame, const LinesPlace& Place,
+                                                         float TiltStep, float Half, bool Code39,
+                                                         CodeLengths Lengths)
+{
+    std::vector<float> profile;
+    for (const std::int32_t step : TiltSteps) {
+        LinesPlace tilted = Place;
+        tilted.Slope += static_cast<float>(step) * TiltStep;
+        tilted = tilted.Inside(Frame);
+        SampleLines(Frame, tilted.Lines(OffsetsOver(MiddleShare * Half, MiddleLinesEachSide)), profile);
+        if (std::optional<LinesRead> read = ReadProfile(Frame, profile, tilted.Start, Code39, Lengths))
+            return std::pair{tilted, std::move(*read)};
+    }
+    return std::nullopt;
+}
+
+// The box around the bars: the code's ends along the lines, the bars' reach across.
+TRect BarsBox(const FramePixels& Frame, const LinesPlace& Place, const LinesRead& Read)
+{
+    const SlantedLines axis = Place.Lines({});
+    const BarReach reach = MeasureBarReach(Frame, axis, Read.Begin, Read.End);
+    float left = axis.OriginX, top = axis.OriginY, right = left, bottom = top;
+    bool first = true;
+    for (const float along : {Read.Begin, Read.End})
+        for (const float across : {-reach.Before, reach.After + 1}) {
+            const float x = axis.OriginX + along * axis.AlongX + across * axis.AcrossX;
+            const float y = axis.OriginY + along * axis.AlongY + across * axis.AcrossY;
+            left = first ? x : std::min(left, x);
+            right = first ? x : std::max(right, x);
+            top = first ? y : std::min(top, y);
+            bottom = first ? y : std::max(bottom, y);
+            first = false;
+        }
+    return {static_cast<std::int32_t>(std::floor(left)), static_cast<std::int32_t>(std::floor(top)),
+            static_cast<std::int32_t>(std::ceil(right)), static_cast<std::int32_t>(std::ceil(bottom))};
+}
+
+} // namespace
+
+std::optional<TracedCode> ReadAtGuard(const FramePixels& Frame, const GuardHit& Hit, std::int32_t Row,
+                                      const BarAxis& Axis, CodeLengths Lengths)
+{
+    const bool code39 = IsCode39(Hit.Kind);
+    const float margin = MarginModules * Hit.Widths.Module();
+    const float longest = LongestCode(Hit.Kind, Hit.Widths, Lengths);
+    // The pivot: the guard's edge on its quiet zone, halfway up the bars. The lines run
+    // from the quiet zone over the longest code the guard's widths allow.
+    const float centre = (Axis.Below - Axis.Above) / 2;
+    const float half = (Axis.Above + Axis.Below) / 2;
+    LinesPlace place;
+    place.PivotX = Hit.QuietEdge + Axis.Slope * centre;
+    place.PivotY = static_cast<float>(Row) + centre;
+    place.Slope = Axis.Slope;
+    place.Start = static_cast<std::int32_t>(AtStop(Hit.Kind) ? -(longest + margin) : -margin);
+    place.Length = static_cast<std::int32_t>(longest + 2 * margin);
+    place = place.Inside(Frame);
+    const std::vector<float> covering = OffsetsOver(CoveredShare * half, CoveringLinesEachSide);
+
+    // Lines over most of the bars at the traced tilt; when they do not read the code, the
+    // tilt is looked for with lines near the middle, and the code read again at the tilt
+    // found, over no more than the code and its quiet zones.
+    SplitRead read = ReadSplit(Frame, place, covering, code39, Lengths);
+    if (!read.Confirmed()) {
+        const float tiltStep = std::max(half / 2 / longest, LeastTiltStep);
+        const auto tilt = FindTilt(Frame, place, tiltStep, half, code39, Lengths);
+        if (!tilt) return std::nullopt;
+        place = tilt->first;
+        place.Start = static_cast<std::int32_t>(std::floor(tilt->second.Begin - margin));
+        place.Length = static_cast<std::int32_t>(std::ceil(tilt->second.End + margin)) - place.Start;
+        place = place.Inside(Frame);
+        read = ReadSplit(Frame, place, covering, code39, Lengths);
+    }
+    const LinesRead* chosen = read.Confirmed();
+    if (chosen == nullptr) return std::nullopt;
+    const float reach = CoveredShare * half;
+    return TracedCode{chosen->Code, BarsBox(Frame, place, *chosen),
+                      {static_cast<std::int32_t>(std::floor(place.PivotY - reach)),
+                       static_cast<std::int32_t>(std::ceil(place.PivotY + reach))}};
+}
+
+} // namespace quintrel
