@@ -1,0 +1,457 @@
+#include "quintrel/Quintrel.h"
+
+#include "reader/RobustElements.h"
+#include "reader/RobustSymbols.h"
+#include "dibunit/DIB.h"
+#include "tests/support/MonoPage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quintrel {
+namespace {
+
+using testing::DrawWithZint;
+using testing::MonoPage;
+
+// The degradations of a scan, each a small deterministic operation on a picture.
+
+// The symbol zint drew, redrawn with narrow elements of Module pixels and wide ones of
+// Module x Ratio, and quiet zones of ten narrow widths: zint has a single ratio.
+MonoPage Proportioned(const MonoPage& Symbol, std::int32_t Module, double Ratio)
+{
+    const std::int32_t middle = Symbol.Height() / 2;
+    std::vector<std::int32_t> runs;
+    std::int32_t first = 0;
+    while (!Symbol.Black(first, middle)) ++first;
+    std::int32_t last = Symbol.Width() - 1;
+    while (!Symbol.Black(last, middle)) --last;
+    for (std::int32_t x = first; x <= last; ++x)
+        if (x == first || Symbol.Black(x, middle) != Symbol.Black(x - 1, middle)) runs.push_back(1);
+        else ++runs.back();
+    const std::int32_t narrow = *std::min_element(runs.begin(), runs.end());
+    const auto wide = static_cast<std::int32_t>(std::nearbyint(Module * Ratio));
+    std::vector<std::int32_t> widths;
+    for (const std::int32_t run : runs) widths.push_back(2 * run > 3 * narrow ? wide : Module);
+    std::int32_t total = 0;
+    for (const std::int32_t width : widths) total += width;
+    MonoPage out(total + 20 * Module, Symbol.Height());
+    for (std::int32_t y = 0; y < Symbol.Height(); ++y) {
+        bool inked = false;
+        for (std::int32_t x = 0; x < Symbol.Width() && !inked; ++x) inked = Symbol.Black(x, y);
+        if (!inked) continue;
+        std::int32_t x = 10 * Module;
+        for (std::size_t e = 0; e < widths.size(); x += widths[e], ++e)
+            if (e % 2 == 0) out.FillRect(x, y, x + widths[e], y + 1);
+    }
+    return out;
+}
+
+// Every bar widened by Pixels to its right (ink spread), or for a negative count
+// narrowed by as many (erosion); spaces change the other way.
+MonoPage Spread(const MonoPage& Page, std::int32_t Pixels)
+{
+    MonoPage out(Page.Width(), Page.Height());
+    for (std::int32_t y = 0; y < Page.Height(); ++y)
+        for (std::int32_t x = 0; x < Page.Width(); ++x) {
+            bool black = Page.Black(x, y);
+            for (std::int32_t d = 1; d <= std::abs(Pixels); ++d) {
+                const bool left = x - d >= 0 && Page.Black(x - d, y);
+                black = Pixels > 0 ? black || left : black && left;
+            }
+            out.SetBlack(x, y, black);
+        }
+    return out;
+}
+
+// Turned counter-clockwise by Degrees about its centre on a page large enough to hold it,
+// each pixel taken from the nearest of the picture.
+MonoPage Rotated(const MonoPage& Page, double Degrees)
+{
+    const double angle = Degrees * 3.14159265358979 / 180;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const auto side = static_cast<std::int32_t>(std::hypot(Page.Width(), Page.Height())) + 2;
+    MonoPage out(side, side);
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x) {
+            const double dx = x - side / 2.0;
+            const double dy = y - side / 2.0;
+            const auto sx = static_cast<std::int32_t>(std::floor(c * dx - s * dy + Page.Width() / 2.0));
+            const auto sy = static_cast<std::int32_t>(std::floor(s * dx + c * dy + Page.Height() / 2.0));
+            if (sx >= 0 && sy >= 0 && sx < Page.Width() && sy < Page.Height()) out.SetBlack(x, y, Page.Black(sx, sy));
+        }
+    return out;
+}
+
+// Rough print: in each run of a few rows, some edges a pixel off to one side or the
+// other, every element keeping a pixel at least.
+MonoPage Jittered(const MonoPage& Page, std::uint32_t Seed)
+{
+    std::mt19937 random(Seed);
+    MonoPage out(Page.Width(), Page.Height());
+    std::vector<std::int32_t> shifts;
+    for (std::int32_t y = 0; y < Page.Height(); ++y) {
+        std::vector<std::int32_t> edges;
+        for (std::int32_t x = 1; x < Page.Width(); ++x)
+            if (Page.Black(x, y) != Page.Black(x - 1, y)) edges.push_back(x);
+        if (y % 4 == 0 || shifts.size() != edges.size()) {
+            shifts.assign(edges.size(), 0);
+            for (std::int32_t& shift : shifts) shift = static_cast<std::int32_t>(random() % 3 == 0) - static_cast<std::int32_t>(random() % 3 == 0);
+        }
+        std::int32_t previous = 0;
+        for (std::size_t e = 0; e < edges.size(); ++e) {
+            const std::int32_t limit = e + 1 < edges.size() ? edges[e + 1] - 1 : Page.Width() - 1;
+            edges[e] = std::clamp(edges[e] + shifts[e], previous + 1, limit);
+            previous = edges[e];
+        }
+        bool black = Page.Black(0, y);
+        std::size_t next = 0;
+        for (std::int32_t x = 0; x < Page.Width(); ++x) {
+            if (next < edges.size() && x == edges[next]) {
+                black = !black;
+                ++next;
+            }
+            out.SetBlack(x, y, black);
+        }
+    }
+    return out;
+}
+
+// Holes in the ink and specks on the paper, a pixel each.
+MonoPage Speckled(const MonoPage& Page, std::uint32_t Seed, int HolesPerMille, int SpecksPerMille)
+{
+    std::mt19937 random(Seed);
+    MonoPage out = Page;
+    for (std::int32_t y = 0; y < Page.Height(); ++y)
+        for (std::int32_t x = 0; x < Page.Width(); ++x) {
+            const auto draw = static_cast<int>(random() % 1000);
+            if (Page.Black(x, y) && draw < HolesPerMille) out.SetBlack(x, y, false);
+            if (!Page.Black(x, y) && draw < SpecksPerMille) out.SetBlack(x, y, true);
+        }
+    return out;
+}
+
+// A scan in grey: ink at level 60 on paper at 210, blurred twice by the mean of each
+// 3 x 3 pixels (about a Gaussian of a pixel and a tenth), with a little noise.
+std::vector<std::uint8_t> GreyScan(const MonoPage& Page, std::uint32_t Seed)
+{
+    const std::int32_t width = Page.Width();
+    const std::int32_t height = Page.Height();
+    std::vector<float> levels(static_cast<std::size_t>(width) * height);
+    const auto at = [&](std::int32_t X, std::int32_t Y) -> float& {
+        return levels[static_cast<std::size_t>(std::clamp(Y, 0, height - 1)) * width + std::clamp(X, 0, width - 1)];
+    };
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) at(x, y) = Page.Black(x, y) ? 60.0f : 210.0f;
+    for (int pass = 0; pass < 1; ++pass) {
+        std::vector<float> blurred(levels.size());
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                float sum = 0;
+                for (std::int32_t dy = -1; dy <= 1; ++dy)
+                    for (std::int32_t dx = -1; dx <= 1; ++dx) sum += at(x + dx, y + dy);
+                blurred[static_cast<std::size_t>(y) * width + x] = sum / 9;
+            }
+        levels = std::move(blurred);
+    }
+    std::mt19937 random(Seed);
+    std::vector<std::uint8_t> grey(levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        grey[i] = static_cast<std::uint8_t>(std::clamp(levels[i] + static_cast<float>(random() % 17) - 8, 0.0f, 255.0f));
+    return grey;
+}
+
+std::vector<Barcode> Read(const MonoPage& Page, const ReaderOptions& Options)
+{
+    const std::vector<std::uint8_t> rows = Page.PackedRows(true);
+    return ReadBarcodes(ImageView(rows.data(), Page.Width(), Page.Height(), Page.PackedStride(), PixelFormat::Mono1),
+                        Options);
+}
+
+// The window's read of one type, as it is.
+std::vector<Barcode> WindowRead(const MonoPage& Page, BarcodeType Type)
+{
+    ReaderOptions options;
+    options.Types = Type;
+    return Read(Page, options);
+}
+
+ReaderOptions RobustOptions(BarcodeTypes Types = BarcodeTypes::All())
+{
+    ReaderOptions options;
+    options.Types = Types;
+    options.Robust = true;
+    return options;
+}
+
+// The bounding box of a page's black pixels.
+Rect InkBox(const MonoPage& Page, std::int32_t X, std::int32_t Y)
+{
+    Rect box{Page.Width(), Page.Height(), 0, 0};
+    for (std::int32_t y = 0; y < Page.Height(); ++y)
+        for (std::int32_t x = 0; x < Page.Width(); ++x)
+            if (Page.Black(x, y)) box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+    return {box.Left + X, box.Top + Y, box.Right + X, box.Bottom + Y};
+}
+
+// The area lies on the bars: within a few pixels of their box on every side.
+void ExpectAreaNear(const Rect& Area, const Rect& Bars, std::int32_t Slack)
+{
+    EXPECT_NEAR(Area.Left, Bars.Left, Slack);
+    EXPECT_NEAR(Area.Top, Bars.Top, Slack);
+    EXPECT_NEAR(Area.Right, Bars.Right, Slack);
+    EXPECT_NEAR(Area.Bottom, Bars.Bottom, Slack);
+}
+
+struct SymbolCase {
+    const char* Name;
+    const char* ZintType;
+    const char* Data;
+    BarcodeType Type;
+    const char* Text;
+};
+
+const SymbolCase Symbols[] = {
+    {"Code39", "CODE39", "DEGRADE-1", BarcodeType::Code39, "DEGRADE-1"},
+    {"I2of5", "C25INTER", "31415926535897", BarcodeType::I2of5, "31415926535897"},
+    {"Code32", "CODE32", "12345678", BarcodeType::Pharma, "123456788"},
+};
+
+// The symbol with narrow elements of Module pixels, wide ones of Module x Ratio, Rows tall.
+MonoPage Draw(const SymbolCase& Case, std::int32_t Module, double Ratio, std::int32_t Rows)
+{
+    // zint draws a module as two pixels, and counts the height in modules.
+    return Proportioned(DrawWithZint(Case.ZintType, Case.Data, {"--height=" + std::to_string(Rows / 2)}), Module, Ratio);
+}
+
+// A page with margins around the symbol, 40 pixels left and 45 above.
+MonoPage PageAround(const MonoPage& Symbol)
+{
+    MonoPage page(Symbol.Width() + 80, Symbol.Height() + 90);
+    page.Blit(Symbol, 40, 45);
+    return page;
+}
+
+// Checks that the robust read finds the symbol on the page whole, under its own type,
+// over the bars whose box is Bars in the symbol.
+void ExpectRobustReads(const SymbolCase& Case, const std::vector<Barcode>& Found, const Rect& Bars, std::int32_t Slack)
+{
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].Type, Case.Type);
+    EXPECT_EQ(Found[0].Text, Case.Text);
+    EXPECT_EQ(Found[0].Orientation, 0);
+    ExpectAreaNear(Found[0].Area, {Bars.Left + 40, Bars.Top + 45, Bars.Right + 40, Bars.Bottom + 45}, Slack);
+}
+
+// Checks that the window's read misses the degraded symbol and the robust read finds it.
+void ExpectOnlyRobustReads(const SymbolCase& Case, const MonoPage& Symbol, const Rect& Bars, std::int32_t Slack)
+{
+    const MonoPage page = PageAround(Symbol);
+    EXPECT_TRUE(WindowRead(page, Case.Type).empty());
+    ExpectRobustReads(Case, Read(page, RobustOptions()), Bars, Slack);
+}
+
+// One threshold for the whole band cannot part narrow from wide once every bar is two
+// pixels wider or thinner than printed at a ratio of 2: a narrow element of one kind is
+// then wider than a wide one of the other. Each kind has widths of its own here.
+TEST(RobustRead, ReadsInkSpreadAndErosionOfTwoPixels)
+{
+    for (const SymbolCase& c : Symbols)
+        for (const int pixels : {2, -2}) {
+            SCOPED_TRACE(std::string(c.Name) + " spread " + std::to_string(pixels));
+            const MonoPage symbol = Draw(c, 3, 2.0, 60);
+            ExpectOnlyRobustReads(c, Spread(symbol, pixels), InkBox(symbol, 0, 0), 3);
+        }
+}
+
+// A band across a code tilted so that its far end is higher or lower than its bars are
+// tall leaves the bars before the end; the code is read along its own axis.
+TEST(RobustRead, ReadsCodesTiltedUpToFifteenDegrees)
+{
+    for (const SymbolCase& c : Symbols)
+        for (const double degrees : {-15.0, -9.0, 9.0, 14.0}) {
+            SCOPED_TRACE(std::string(c.Name) + " tilted " + std::to_string(degrees));
+            const MonoPage symbol = Rotated(Draw(c, 2, 2.5, 20), degrees);
+            ExpectOnlyRobustReads(c, symbol, InkBox(symbol, 0, 0), 6);
+        }
+}
+
+TEST(RobustRead, ReadsRoughEdges)
+{
+    for (const SymbolCase& c : Symbols) {
+        SCOPED_TRACE(c.Name);
+        const MonoPage symbol = Draw(c, 2, 2.5, 140);
+        ExpectOnlyRobustReads(c, Jittered(symbol, 17), InkBox(symbol, 0, 0), 4);
+    }
+}
+
+// The window's band of seven rows outvotes holes as well; the robust read must too, and
+// keep specks on the paper from ending a quiet zone or a bar.
+TEST(RobustRead, ReadsThroughSpecksAndHoles)
+{
+    for (const SymbolCase& c : Symbols) {
+        SCOPED_TRACE(c.Name);
+        const MonoPage symbol = Draw(c, 3, 2.0, 60);
+        ExpectRobustReads(c, Read(PageAround(Speckled(symbol, 5, 200, 20)), RobustOptions()), InkBox(symbol, 0, 0), 3);
+    }
+}
+
+// Blur spreads every edge over a few pixels; the grey levels along the bars place each
+// edge between pixels, where thresholding the picture to one bit first would not.
+TEST(RobustRead, ReadsBlurredGreyScans)
+{
+    for (const SymbolCase& c : Symbols) {
+        SCOPED_TRACE(c.Name);
+        const MonoPage symbol = Draw(c, 2, 2.0, 40);
+        const MonoPage page = PageAround(symbol);
+        const std::vector<std::uint8_t> grey = GreyScan(page, 23);
+        const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
+        ReaderOptions window;
+        window.Types = c.Type;
+        EXPECT_TRUE(ReadBarcodes(view, window).empty());
+        ExpectRobustReads(c, ReadBarcodes(view, RobustOptions()), InkBox(symbol, 0, 0), 3);
+    }
+}
+
+// A code of sixteen rows between two of the window's bands, 32 rows apart.
+TEST(RobustRead, ReadsShortBarsBetweenTheWindowsBands)
+{
+    for (const SymbolCase& c : Symbols) {
+        SCOPED_TRACE(c.Name);
+        const MonoPage symbol = Draw(c, 3, 2.5, 16);
+        MonoPage page(symbol.Width() + 80, 100);
+        page.Blit(symbol, 40, 40 - InkBox(symbol, 0, 0).Top);
+        EXPECT_TRUE(WindowRead(page, c.Type).empty());
+        const std::vector<Barcode> found = Read(page, RobustOptions());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].Text, c.Text);
+    }
+}
+
+// Turned a quarter and tilted besides: the read of every orientation asked for names the
+// clockwise turn that makes the code upright, within the tilt.
+TEST(RobustRead, NamesTheQuarterTurnOfATiltedCode)
+{
+    const SymbolCase& c = Symbols[0];
+    for (const auto& [degrees, upright] : {std::pair{98.0, 90}, std::pair{-97.0, 270}, std::pair{186.0, 180}}) {
+        SCOPED_TRACE(degrees);
+        const MonoPage symbol = Rotated(Draw(c, 2, 2.5, 40), degrees);
+        ReaderOptions options = RobustOptions();
+        options.Rotate = Orientations::All();
+        const std::vector<Barcode> found = Read(PageAround(symbol), options);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].Text, c.Text);
+        EXPECT_EQ(found[0].Orientation, upright);
+        ExpectAreaNear(found[0].Area, InkBox(symbol, 40, 45), 6);
+        options.Rotate = Orientations::Of(0);
+        EXPECT_TRUE(Read(PageAround(symbol), options).empty());
+    }
+}
+
+// Print that looks like bars in places: strokes of two widths in words with wide gaps,
+// a ruler of equal bars, dither, noise. None of it holds a code in any orientation.
+TEST(RobustRead, FindsNothingInPrintThatTemptsAGuard)
+{
+    std::mt19937 random(11);
+    MonoPage strokes(1400, 600);
+    for (std::int32_t top = 20; top + 40 < strokes.Height(); top += 60)
+        for (std::int32_t x = 30; x < strokes.Width() - 120;) {
+            for (int stroke = 0; stroke < 12; ++stroke) {
+                const auto bar = static_cast<std::int32_t>(2 + random() % 2 * 3);
+                strokes.FillRect(x, top, x + bar, top + 40);
+                x += bar + static_cast<std::int32_t>(2 + random() % 2 * 3);
+            }
+            x += 40;
+        }
+    MonoPage ruler(1000, 200);
+    for (std::int32_t x = 40; x < 960; x += 6) ruler.FillRect(x, 40, x + 3, 160);
+    MonoPage dither(600, 600);
+    for (std::int32_t y = 0; y < dither.Height(); ++y)
+        for (std::int32_t x = 0; x < dither.Width(); ++x) {
+            static constexpr int Bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+            dither.SetBlack(x, y, Bayer[y % 4][x % 4] < 16 * x / dither.Width());
+        }
+    MonoPage noise(900, 700);
+    for (std::int32_t y = 0; y < noise.Height(); ++y)
+        for (std::int32_t x = 0; x < noise.Width(); ++x) noise.SetBlack(x, y, random() % 100 < 30);
+    ReaderOptions options = RobustOptions(BarcodeTypes::All() | BarcodeType::Code39Ascii | BarcodeType::Pzn);
+    options.Rotate = Orientations::All();
+    options.MinLen = 1;
+    for (const auto& [name, page] : {std::pair{"strokes", &strokes}, std::pair{"ruler", &ruler},
+                                     std::pair{"dither", &dither}, std::pair{"noise", &noise}})
+        EXPECT_TRUE(Read(*page, options).empty()) << name;
+}
+
+// A code whose end is torn off has no stop pattern and quiet zone there: its start and
+// the characters it still has are no code.
+TEST(RobustRead, NeverReadsACodeCutShort)
+{
+    const MonoPage symbol = Draw(Symbols[0], 3, 2.5, 60);
+    for (const std::int32_t kept : {120, 200, 300}) {
+        SCOPED_TRACE(kept);
+        MonoPage page = PageAround(symbol);
+        page.FillRect(40 + kept, 0, page.Width(), page.Height(), false);
+        EXPECT_TRUE(Read(page, RobustOptions()).empty());
+    }
+}
+
+// The widths of a line of zint's drawing, bars widened and spaces narrowed by Spread
+// pixels: a line as every band across the printed code would see it.
+LineElements SpreadLine(const MonoPage& Symbol, std::int32_t Spread)
+{
+    RunList runs;
+    const std::int32_t middle = Symbol.Height() / 2;
+    for (std::int32_t x = 0; x < Symbol.Width(); ++x)
+        if (x == 0 || Symbol.Black(x, middle) != Symbol.Black(x - 1, middle)) runs.push_back(Symbol.Black(x, middle) ? 1 : -1);
+        else runs.back() += runs.back() > 0 ? 1 : -1;
+    // Runs count bars up and spaces down; the first is the quiet zone, which keeps its width.
+    for (std::size_t i = 1; i < runs.size(); ++i) runs[i] += Spread;
+    return LineElements::FromRuns(runs);
+}
+
+// Every character decided against its own code's bars and spaces apart: any spread that
+// leaves a pixel to every element, at ratios 2 and 3, reads the same text.
+TEST(RobustLine, ReadsEverySpreadThatLeavesAPixel)
+{
+    const CodeLengths lengths{1, 40};
+    for (const double ratio : {2.0, 3.0})
+        for (std::int32_t spread = -3; spread <= 3; ++spread) {
+            SCOPED_TRACE(std::to_string(ratio) + " spread " + std::to_string(spread));
+            const LineElements code39 = SpreadLine(Draw(Symbols[0], 4, ratio, 20), spread);
+            const std::optional<LineCode> text = ReadCode39Line(code39, 1, lengths);
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(text->Text, "DEGRADE-1");
+            EXPECT_EQ(text->Last, code39.Size() - 2);
+            const LineElements i2of5 = SpreadLine(Draw(Symbols[1], 4, ratio, 20), spread);
+            const std::optional<LineCode> digits = ReadI2of5Line(i2of5, 1, lengths);
+            ASSERT_TRUE(digits.has_value());
+            EXPECT_EQ(digits->Text, "31415926535897");
+            EXPECT_FALSE(digits->CheckValid);
+        }
+}
+
+// A code needs its quiet zone: print nine narrow widths or less before it, or after it,
+// leaves the line without a code.
+TEST(RobustLine, NeedsAQuietZoneAtEachEnd)
+{
+    const CodeLengths lengths{1, 40};
+    const MonoPage symbol = Draw(Symbols[0], 4, 2.5, 20);
+    for (const bool after : {false, true}) {
+        MonoPage crowded(symbol.Width() + 20, symbol.Height());
+        crowded.Blit(symbol, 10, 0);
+        const std::int32_t edge = after ? InkBox(symbol, 10, 0).Right + 8 * 4 : InkBox(symbol, 10, 0).Left - 8 * 4;
+        crowded.FillRect(edge, 0, edge + 4, crowded.Height());
+        const LineElements line = SpreadLine(crowded, 0);
+        for (std::size_t first = 1; first < line.Size(); ++first)
+            EXPECT_FALSE(ReadCode39Line(line, first, lengths).has_value()) << (after ? "after" : "before");
+    }
+}
+
+} // namespace
+} // namespace quintrel
