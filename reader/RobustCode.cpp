@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -119,38 +120,57 @@ std::vector<float> OffsetsOver(float Reach, std::int32_t EachSide)
     return offsets;
 }
 
-// A code read over a set of lines averaged, and over each of its two halves taken every
-// other line, so that each half still spans the bars' height.
+// A code read over a set of lines averaged, and over halves of them split two ways:
+// every other line, so that each half spans the bars' height, and the upper lines apart
+// from the lower, so that each half is apart from the other's rough edges.
 struct SplitRead {
     std::optional<LinesRead> All;
-    std::optional<LinesRead> Even;
-    std::optional<LinesRead> Odd;
+    std::array<std::optional<LinesRead>, 4> Halves;  // even lines, odd lines, upper lines, lower lines
 
-    // The whole read, when a half reads the same and neither reads otherwise.
+    // The read that two sets of lines share, none reading otherwise: the whole and a half,
+    // or both halves of one split. A read whose check character holds needs no second set:
+    // its check catches a character read wrong as a second set would.
     const LinesRead* Confirmed() const
     {
-        if (!All) return nullptr;
-        const auto same = [&](const std::optional<LinesRead>& Half) { return Half && Half->Code.Text == All->Code.Text; };
-        const auto other = [&](const std::optional<LinesRead>& Half) { return Half && Half->Code.Text != All->Code.Text; };
-        return (same(Even) || same(Odd)) && !other(Even) && !other(Odd) ? &*All : nullptr;
+        const LinesRead* first = All ? &*All : nullptr;
+        for (const std::optional<LinesRead>& half : Halves)
+            if (half && first == nullptr) first = &*half;
+        if (first == nullptr) return nullptr;
+        const auto same = [&](const std::optional<LinesRead>& Read) { return Read && Read->Code.Text == first->Code.Text; };
+        if (All && !same(All)) return nullptr;
+        for (const std::optional<LinesRead>& half : Halves)
+            if (half && !same(half)) return nullptr;
+        const bool halvesAgree = (same(Halves[0]) && same(Halves[1])) || (same(Halves[2]) && same(Halves[3]));
+        const bool wholeAndHalf = All && std::any_of(Halves.begin(), Halves.end(), same);
+        return halvesAgree || wholeAndHalf || first->Code.CheckValid ? first : nullptr;
     }
 };
 
 SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span<const float> Offsets, bool Code39,
                     CodeLengths Lengths)
 {
-    std::array<std::vector<float>, 2> halves;
-    for (std::size_t i = 0; i < Offsets.size(); ++i) halves[i % 2].push_back(Offsets[i]);
-    const auto even = static_cast<float>(halves[0].size());
-    const auto odd = static_cast<float>(halves[1].size());
-    std::array<std::vector<float>, 2> profiles;
-    for (std::size_t h = 0; h < 2; ++h) SampleLines(Frame, Place.Lines(std::move(halves[h])), profiles[h]);
-    std::vector<float> whole(profiles[0].size());
-    for (std::size_t i = 0; i < whole.size(); ++i)
-        whole[i] = (even * profiles[0][i] + odd * profiles[1][i]) / (even + odd);
-    return {ReadProfile(Frame, whole, Place.Start, Code39, Lengths),
-            ReadProfile(Frame, profiles[0], Place.Start, Code39, Lengths),
-            ReadProfile(Frame, profiles[1], Place.Start, Code39, Lengths)};
+    // Quarters: even upper, odd upper, even lower, odd lower lines.
+    std::array<std::vector<float>, 4> quarters;
+    for (std::size_t i = 0; i < Offsets.size(); ++i) quarters[i % 2 + (2 * i < Offsets.size() ? 0 : 2)].push_back(Offsets[i]);
+    std::array<std::vector<float>, 4> sums;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const auto lines = static_cast<float>(quarters[q].size());
+        SampleLines(Frame, Place.Lines(std::move(quarters[q])), sums[q]);
+        for (float& sample : sums[q]) sample *= lines;
+    }
+    const auto mean = [&](std::initializer_list<std::size_t> Parts, std::size_t Lines) {
+        std::vector<float> profile(sums[0].size(), 0.0f);
+        for (const std::size_t part : Parts)
+            for (std::size_t i = 0; i < profile.size(); ++i) profile[i] += sums[part][i];
+        for (float& sample : profile) sample /= static_cast<float>(std::max<std::size_t>(Lines, 1));
+        return ReadProfile(Frame, profile, Place.Start, Code39, Lengths);
+    };
+    const std::size_t upper = (Offsets.size() + 1) / 2;
+    const std::size_t lower = Offsets.size() - upper;
+    const std::size_t even = (Offsets.size() + 1) / 2;
+    const std::size_t odd = Offsets.size() - even;
+    return {mean({0, 1, 2, 3}, Offsets.size()),
+            {mean({0, 2}, even), mean({1, 3}, odd), mean({0, 1}, upper), mean({2, 3}, lower)}};
 }
 
 // The first tilt around Place's whose lines through the middle of the bars read the code,
