@@ -103,12 +103,13 @@ std::optional<ElementWidths> MeasureGuard(const LineElements& Line, std::size_t 
     return MeasureWidths(Line, First, std::span(wide).first(count));
 }
 
-void FindGuards(const LineElements& Line, bool I2of5, bool Code39, std::vector<GuardHit>& Hits)
+void FindGuards(const LineElements& Line, const LineElements& Reversed, bool I2of5, bool Code39,
+                std::vector<GuardHit>& Hits)
 {
     Hits.clear();
     if (Line.Size() < Code39Elements + 1) return;
     AddHits(Line, false, I2of5, Code39, Hits, Line.Length());
-    AddHits(Line.Reversed(), true, I2of5, Code39, Hits, Line.Length());
+    AddHits(Reversed, true, I2of5, Code39, Hits, Line.Length());
 }
 
 } // namespace quintrel

@@ -35,7 +35,9 @@ struct GuardHit {
     ElementWidths Widths;
 };
 
-// Every guard of the asked symbologies on a line, read both ways, with its quiet zone.
-void FindGuards(const LineElements& Line, bool I2of5, bool Code39, std::vector<GuardHit>& Hits);
+// Every guard of the asked symbologies on a line, read both ways (Reversed is the line
+// read backwards), with its quiet zone.
+void FindGuards(const LineElements& Line, const LineElements& Reversed, bool I2of5, bool Code39,
+                std::vector<GuardHit>& Hits);
 
 } // namespace quintrel

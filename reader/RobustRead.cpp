@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace quintrel {
 namespace {
@@ -73,36 +75,57 @@ TRect Clipped(TRect Area, const FramePixels& Frame)
     return Area;
 }
 
-void SweepOrientation(const FramePixels& Frame, BandSource& Source, const Turn& Orientation,
-                      const ReaderOptions& Options, MergedResults& Results)
+// One of the two orientations whose codes a sweep's bands hold: the picture as the band
+// source turns it, or turned a half further, whose rows are the same rows read backwards,
+// from the bottom up.
+struct Facing {
+    FramePixels Frame;
+    Turn Orientation;
+    bool HalfTurned;
+};
+
+// Reads the codes whose guards the band centred on Row holds, in one facing; Reversed is
+// the band read backwards.
+void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& Reversed, std::int32_t Row,
+              const ReaderOptions& Options, MergedResults& Results, std::vector<GuardHit>& Hits)
 {
-    const bool i2of5 = Options.Types.Contains(BarcodeType::I2of5);
-    const bool code39 = AsksCode39(Options.Types);
-    const CodeLengths lengths{Options.MinLen, Options.MaxLen};
+    const LineElements& line = Side.HalfTurned ? Reversed : Band;
+    const std::int32_t row = Side.HalfTurned ? Side.Frame.Height() - 1 - Row : Row;
+    FindGuards(line, Side.HalfTurned ? Band : Reversed, Options.Types.Contains(BarcodeType::I2of5),
+               AsksCode39(Options.Types), Hits);
+    for (const GuardHit& hit : Hits) {
+        const auto quiet = static_cast<std::int32_t>(hit.QuietEdge);
+        const auto inner = static_cast<std::int32_t>(hit.InnerEdge);
+        // A guard on a code already found: the code's area holds the guard's bars.
+        const TRect guard{std::min(quiet, inner), row - BandHalfHeight, std::max(quiet, inner), row + BandHalfHeight + 1};
+        if (Results.Blocks(Side.Orientation.ToPicture(guard))) continue;
+        const std::int32_t left = std::max(0, std::min(quiet, inner) - (AtStop(hit.Kind) ? 0 : QuietColumns));
+        const std::int32_t right =
+            std::min(Side.Frame.Width(), std::max(quiet, inner) + (AtStop(hit.Kind) ? QuietColumns : 0));
+        const std::optional<BarAxis> axis = TraceBars(Side.Frame, line, row, left, right);
+        if (!axis) continue;
+        std::optional<TracedCode> traced = ReadAtGuard(Side.Frame, hit, row, *axis, {Options.MinLen, Options.MaxLen});
+        if (!traced) continue;
+        traced->Area = Clipped(traced->Area, Side.Frame);
+        if (std::optional<Barcode> result = ResultOf(*traced, Side.Orientation, Options.Types))
+            Results.Add(std::move(*result));
+        if (Results.Full()) return;
+    }
+}
+
+// Moves the band down the picture as Frame shows it, each band read in every facing.
+void Sweep(const FramePixels& Frame, BandSource& Source, std::span<const Facing> Facings,
+           const ReaderOptions& Options, MergedResults& Results)
+{
     RunList runs;
     std::vector<float> ink;
     std::vector<GuardHit> hits;
     for (std::int32_t row = BandHalfHeight; row + BandHalfHeight < Source.Height(); row += BandStep) {
-        if (Results.Full()) return;
         const LineElements band = BandLine(Frame, Source, row - BandHalfHeight, row + BandHalfHeight, runs, ink);
-        FindGuards(band, i2of5, code39, hits);
-        for (const GuardHit& hit : hits) {
-            const auto quiet = static_cast<std::int32_t>(hit.QuietEdge);
-            const auto inner = static_cast<std::int32_t>(hit.InnerEdge);
-            // A guard on a code already found: the code's area holds the guard's bars.
-            const TRect guard{std::min(quiet, inner), row - BandHalfHeight, std::max(quiet, inner), row + BandHalfHeight + 1};
-            if (Results.Blocks(Orientation.ToPicture(guard))) continue;
-            const std::int32_t left = std::max(0, std::min(quiet, inner) - (AtStop(hit.Kind) ? 0 : QuietColumns));
-            const std::int32_t right =
-                std::min(Source.Width(), std::max(quiet, inner) + (AtStop(hit.Kind) ? QuietColumns : 0));
-            const std::optional<BarAxis> axis = TraceBars(Frame, band, row, left, right);
-            if (!axis) continue;
-            std::optional<TracedCode> traced = ReadAtGuard(Frame, hit, row, *axis, lengths);
-            if (!traced) continue;
-            traced->Area = Clipped(traced->Area, Frame);
-            if (std::optional<Barcode> result = ResultOf(*traced, Orientation, Options.Types))
-                Results.Add(std::move(*result));
+        const LineElements reversed = band.Reversed();
+        for (const Facing& side : Facings) {
             if (Results.Full()) return;
+            ReadBand(side, band, reversed, row, Options, Results, hits);
         }
     }
 }
@@ -113,12 +136,18 @@ std::vector<Barcode> RobustRead(const ImageView& Picture, const BitRows& Rows, s
                                 const ReaderOptions& Options)
 {
     MergedResults results(Options.MaxCodes);
-    for (const std::int32_t degrees : {0, 90, 180, 270}) {
-        if (!Options.Rotate.Contains(degrees) || results.Full()) continue;
-        const FramePixels frame(Picture, Rows, BarBit, degrees);
-        const Turn orientation(degrees, Rows.Width, Rows.Height);
-        const std::unique_ptr<BandSource> source = TurnedSource(Rows, BarBit, degrees);
-        SweepOrientation(frame, *source, orientation, Options, results);
+    // Upright and upside down share their bands, and so do the quarter turns either way.
+    for (const std::int32_t quarter : {0, 90}) {
+        std::vector<Facing> facings;
+        for (const bool halfTurned : {false, true}) {
+            const std::int32_t degrees = quarter + (halfTurned ? 180 : 0);
+            if (Options.Rotate.Contains(degrees))
+                facings.push_back({FramePixels(Picture, Rows, BarBit, degrees), Turn(degrees, Rows.Width, Rows.Height),
+                                   halfTurned});
+        }
+        if (facings.empty() || results.Full()) continue;
+        const std::unique_ptr<BandSource> source = TurnedSource(Rows, BarBit, quarter);
+        Sweep(FramePixels(Picture, Rows, BarBit, quarter), *source, facings, Options, results);
     }
     return results.Take();
 }
