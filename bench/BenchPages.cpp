@@ -138,7 +138,12 @@ BenchPage ComposePage(std::string Name, std::int32_t Width, std::int32_t Height,
                      PrintColumn.Bottom * Zoom};
     DrawPrint(Page, Random, Column, 50 * Zoom, Reserved, Zoom);
     std::vector<std::uint8_t> Bmp = Page.ToBmp();
-    return {std::move(Name), std::move(Page), std::move(Bmp)};
+    std::vector<std::uint8_t> Packed = Page.PackedRows(true);
+    std::vector<std::uint8_t> Grey;
+    Grey.reserve(static_cast<std::size_t>(Page.Width()) * static_cast<std::size_t>(Page.Height()));
+    for (std::int32_t y = 0; y < Page.Height(); ++y)
+        for (std::int32_t x = 0; x < Page.Width(); ++x) Grey.push_back(Page.Black(x, y) ? 0 : 255);
+    return {std::move(Name), std::move(Page), std::move(Bmp), std::move(Packed), std::move(Grey)};
 }
 
 // An A4 page with four codes of mixed symbologies among the print.
@@ -154,6 +159,16 @@ BenchPage ComposeA4(std::int32_t Zoom)
 }
 
 } // namespace
+
+ImageView BenchPage::MonoView() const
+{
+    return {Packed.data(), Page.Width(), Page.Height(), Page.PackedStride(), PixelFormat::Mono1};
+}
+
+ImageView BenchPage::GreyView() const
+{
+    return {Grey.data(), Page.Width(), Page.Height(), Page.Width(), PixelFormat::Grey8};
+}
 
 const BenchPage& A4Page300()
 {

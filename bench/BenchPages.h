@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ScanTypes.h"
+#include "quintrel/ImageView.h"
 #include "tests/support/MonoPage.h"
 
 #include <cstdint>
@@ -14,7 +15,13 @@ namespace quintrel::bench {
 struct BenchPage {
     std::string Name;
     testing::MonoPage Page;
-    std::vector<std::uint8_t> Bmp;  // the page as 1-bit BMP file bytes
+    std::vector<std::uint8_t> Bmp;     // the page as 1-bit BMP file bytes
+    std::vector<std::uint8_t> Packed;  // one bit per pixel, top row first, 1 for black
+    std::vector<std::uint8_t> Grey;    // 8 bits per pixel, black 0 and white 255, top row first
+
+    // The page in memory as a program that scanned it would hold it.
+    ImageView MonoView() const;
+    ImageView GreyView() const;
 };
 
 // Every page is drawn once per process, on first use.

@@ -3,8 +3,13 @@
 #include "quintrel/Error.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quintrel {
 namespace {
@@ -50,24 +55,76 @@ OutputRows NewOutput(const ImageView& Image, MemoryBudget* Budget)
     out.Stride = (std::ptrdiff_t{Image.Width()} + 7) / 8;
     const auto bytes = static_cast<std::uint64_t>(out.Stride) * static_cast<std::uint64_t>(Image.Height());
     out.Reservation = ReserveMemory(Budget, bytes);
+    // Zeroed: the adaptive threshold sets only the bars.
     out.Rows = std::make_unique<std::uint8_t[]>(bytes);
     return out;
 }
 
+// The grey levels of a row: a grey picture's own, or the luminance of a colour one in Scratch.
+const std::uint8_t* RowLevels(const ImageView& Image, std::int32_t Y, std::vector<std::uint8_t>& Scratch)
+{
+    if (Image.Format() == PixelFormat::Grey8) return Image.Row(Y);
+    RowLuminance(Image, Y, Scratch.data());
+    return Scratch.data();
+}
+
+// The levels of a few hundred rows spread over the page are as good as all of them for
+// Otsu's threshold, at a fraction of the time.
+constexpr std::int32_t HistogramRows = 512;
+
+// Each byte with its bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> ReversedBits = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 8; ++k)
+            if (b & (1u << k)) table[b] = static_cast<std::uint8_t>(table[b] | (0x80u >> k));
+    return table;
+}();
+
+// Eight pixels a byte, the leftmost in the most significant bit: 1 for a level at or
+// below the threshold (0 to 255). Sixteen levels at a time where the processor compares
+// bytes in a vector: the page's one pass over every pixel is most of a grey read's time.
+void PackBars(const std::uint8_t* Levels, std::int32_t Width, std::int32_t Threshold, std::uint8_t* Out)
+{
+    std::int32_t b = 0;
+#if defined(__SSE2__)
+    const __m128i threshold = _mm_set1_epi8(static_cast<char>(Threshold));
+    for (; 16 * (b / 2 + 1) <= Width; b += 2) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Levels + 8 * b));
+        const __m128i atOrBelow = _mm_cmpeq_epi8(_mm_min_epu8(levels, threshold), levels);
+        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(atOrBelow));  // lane k in bit k
+        Out[b] = ReversedBits[lanes & 0xFF];
+        Out[b + 1] = ReversedBits[lanes >> 8];
+    }
+#endif
+    const std::int32_t whole = Width / 8;
+    for (; b < whole; ++b) {
+        const std::uint8_t* eight = Levels + 8 * b;
+        unsigned bits = 0;
+        for (int k = 0; k < 8; ++k) bits = bits << 1 | static_cast<unsigned>(eight[k] <= Threshold);
+        Out[b] = static_cast<std::uint8_t>(bits);
+    }
+    if (const std::int32_t rest = Width - 8 * whole; rest > 0) {
+        unsigned bits = 0;
+        for (std::int32_t k = 0; k < rest; ++k) bits |= static_cast<unsigned>(Levels[8 * whole + k] <= Threshold) << (7 - k);
+        Out[whole] = static_cast<std::uint8_t>(bits);
+    }
+}
+
 void BinarizeGlobal(const ImageView& Image, OutputRows& Out)
 {
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(Image.Width()));
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(Image.Width()));
     std::array<std::uint64_t, 256> histogram{};
-    for (std::int32_t y = 0; y < Image.Height(); ++y) {
-        RowLuminance(Image, y, row.data());
-        for (const std::uint8_t level : row) ++histogram[level];
+    const std::int32_t rowStep = std::max(1, Image.Height() / HistogramRows);
+    for (std::int32_t y = 0; y < Image.Height(); y += rowStep) {
+        const std::uint8_t* levels = RowLevels(Image, y, scratch);
+        for (std::int32_t x = 0; x < Image.Width(); ++x) ++histogram[levels[x]];
     }
     const std::int32_t threshold = OtsuThreshold(histogram);
-    for (std::int32_t y = 0; y < Image.Height(); ++y) {
-        RowLuminance(Image, y, row.data());
-        for (std::int32_t x = 0; x < Image.Width(); ++x)
-            if (row[static_cast<std::size_t>(x)] <= threshold) Out.SetBar(x, y);
-    }
+    // A picture of one grey level has no bars: its rows stay as zeroed.
+    if (threshold < 0) return;
+    for (std::int32_t y = 0; y < Image.Height(); ++y)
+        PackBars(RowLevels(Image, y, scratch), Image.Width(), threshold, Out.Rows.get() + y * Out.Stride);
 }
 
 // Sauvola's threshold, mean * (1 + k (deviation / R - 1)): near the mean where the window

@@ -5,6 +5,10 @@
 #include "bench/Floor.h"
 
 #include "engine/BmpRead.h"
+#include "engine/PharmaCode.h"
+#include "quintrel/Pictures.h"
+#include "quintrel/ReadBarcodes.h"
+#include "tests/support/MonoPage.h"
 
 // ZBar's C++ classes come first: zxing-cpp defines a macro named like one of them.
 #include <zbar.h>
@@ -36,9 +40,24 @@ double ThreadSeconds()
 // Each reader gives the texts of the codes it found, to show that it did the work.
 using CodeTexts = std::vector<std::string>;
 
-enum ReaderKind { rkOurs, rkOursDense, rkFloor, rkZXingDefaults, rkZXingNoRotation, rkZBar, ReaderKinds };
+enum ReaderKind {
+    rkOurs,             // the window's read, on the page in memory
+    rkOursFromBmp,      // the same read from BMP file bytes, as the window hands them over
+    rkOursDense,        // the window's read, step 1
+    rkFloor,
+    rkOursEveryWay,     // every symbology, every orientation, clean results
+    rkOursRobust,       // the robust read of every symbology
+    rkOursGrey,         // the window's read of the 8-bit grey page, threshold included
+    rkOursTiff,         // a one-page CCITT G4 TIFF decoded and read
+    rkTiffDecode,       // the decoding alone
+    rkZXingDefaults,
+    rkZXingNoRotation,
+    rkZBar,
+    ReaderKinds
+};
 
 struct Reader {
+    ReaderKind Kind;
     std::string Name;
     std::function<CodeTexts()> Read;
     std::vector<double> Seconds = {};  // one sample per round
@@ -54,6 +73,45 @@ CodeTexts OurCodes(const ReadResult& Result)
         Texts.push_back(Code.Data + (Code.CheckValid ? " (check ok)" : ""));
     }
     return Texts;
+}
+
+// The Code 39 text of a Code 32 number: six digits of the base-32 alphabet.
+std::string Code32Text(std::int32_t Number)
+{
+    std::string Text(6, '0');
+    for (std::size_t i = Text.size(); i-- > 0; Number /= 32) Text[i] = PharmaAlphabet[static_cast<std::size_t>(Number % 32)];
+    return Text;
+}
+
+// Our codes named as the peers name them: ITF or Code39 and the text of the bars.
+CodeTexts OurCodes(const std::vector<Barcode>& Results)
+{
+    CodeTexts Texts;
+    for (const Barcode& Code : Results)
+        Texts.push_back(Code.Type == BarcodeType::I2of5    ? "ITF:" + Code.Text
+                        : Code.Type == BarcodeType::Pharma ? "Code39:" + Code32Text(std::stoi(Code.Text))
+                                                           : "Code39:" + Code.Text);
+    std::sort(Texts.begin(), Texts.end());
+    return Texts;
+}
+
+// Every orientation is swept: with the default of four codes the read would stop once
+// the page's four upright codes are found.
+ReaderOptions EveryWay()
+{
+    ReaderOptions Options;
+    Options.Types = BarcodeTypes::All();
+    Options.Rotate = Orientations::All();
+    Options.MaxCodes = MaxCodesRange.Maximum;
+    return Options;
+}
+
+ReaderOptions Robust()
+{
+    ReaderOptions Options;
+    Options.Types = BarcodeTypes::All();
+    Options.Robust = true;
+    return Options;
 }
 
 // The page as the other readers take it: 8-bit grey, black 0 and white 255, top row first.
@@ -93,7 +151,14 @@ CodeTexts ZXingRead(const GreyPage& Page, const ZXing::DecodeHints& Hints)
     CodeTexts Texts;
     for (const ZXing::Result& Result : ZXing::ReadBarcodes(View, Hints))
         Texts.push_back(std::string(ZXing::ToString(Result.format())) + ":" + Result.text());
+    std::sort(Texts.begin(), Texts.end());
     return Texts;
+}
+
+// Whether every code in Theirs is among Ours.
+bool FindsAtLeast(const CodeTexts& Ours, const CodeTexts& Theirs)
+{
+    return std::includes(Ours.begin(), Ours.end(), Theirs.begin(), Theirs.end());
 }
 
 struct ZBarScannerDeleter {
@@ -167,51 +232,104 @@ std::string Joined(const CodeTexts& Texts)
     return Line.empty() ? "-" : Line;
 }
 
-using PageTimes = std::array<double, ReaderKinds>;  // median seconds, by ReaderKind
+// Median seconds by ReaderKind, 0 for a reader this page does not run; and what each found.
+struct PageResults {
+    std::array<double, ReaderKinds> Seconds{};
+    std::array<CodeTexts, ReaderKinds> Found{};
+};
 
-PageTimes ComparePage(const BenchPage& Page, std::int32_t Rounds)
+// The page's G4 TIFF decoded to its view, as a scanned file is.
+CodeTexts DecodeTiff(const std::vector<std::uint8_t>& Tiff)
 {
-    const GreyPage Grey(Page.Page);
-    const ZBarScanner Scanner = MakeZBarScanner();
+    const Page Decoded = PictureFile::FromBytes(Tiff).DecodePage(0);
+    return {std::to_string(Decoded.View().Width()) + " x " + std::to_string(Decoded.View().Height())};
+}
+
+CodeTexts ReadTiff(const std::vector<std::uint8_t>& Tiff)
+{
+    const Page Decoded = PictureFile::FromBytes(Tiff).DecodePage(0);
+    return OurCodes(ReadBarcodes(Decoded.View()));
+}
+
+// The readers of a page: every one on the page the targets are measured on, the window's
+// read, its floor and the peers on the others.
+std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const std::vector<std::uint8_t>& Tiff,
+                              zbar::zbar_image_scanner_t* Scanner, bool AllReaders)
+{
     const std::vector<BandRows> Bands = SweptBands(Page.Page.Height(), DefaultSweep());
     const ZXing::DecodeHints Defaults = ZXingHints(Grey, true);
     const ZXing::DecodeHints NoRotation = ZXingHints(Grey, false);
     const std::string Downscale = Defaults.tryDownscale() ? "" : ", no downscale";
     std::vector<Reader> Readers = {
-        {"quintrel, step 32 (ours)", [&] { return OurCodes(ReadBmpBytes(Page.Bmp, DefaultSweep())); }},
-        {"quintrel, step 1", [&] { return OurCodes(ReadBmpBytes(Page.Bmp, DenseSweep())); }},
-        {"floor, step 32", [&] { return CodeTexts{std::to_string(ReadFloor(Page.Bmp, Bands)) + " set bits"}; }},
-        {"zxing-cpp, defaults" + Downscale, [&] { return ZXingRead(Grey, Defaults); }},
-        {"zxing-cpp, no rotation" + Downscale, [&] { return ZXingRead(Grey, NoRotation); }},
-        {"zbar", [&] { return ZBarRead(Scanner.get(), Grey); }},
+        {rkOurs, "quintrel, window read (ours)", [&Page] { return OurCodes(ReadBarcodes(Page.MonoView())); }},
+        {rkOursFromBmp, "quintrel, window read from BMP bytes",
+         [&Page] { return OurCodes(ReadBmpBytes(Page.Bmp, DefaultSweep())); }},
+        {rkFloor, "floor, step 32", [&Page, Bands] { return CodeTexts{std::to_string(ReadFloor(Page.Bmp, Bands)) + " set bits"}; }},
+        {rkZXingDefaults, "zxing-cpp, defaults" + Downscale, [&Grey, Defaults] { return ZXingRead(Grey, Defaults); }},
+        {rkZXingNoRotation, "zxing-cpp, no rotation" + Downscale, [&Grey, NoRotation] { return ZXingRead(Grey, NoRotation); }},
+        {rkZBar, "zbar", [&Grey, Scanner] { return ZBarRead(Scanner, Grey); }},
     };
+    if (!AllReaders) return Readers;
+    Readers.push_back({rkOursDense, "quintrel, step 1", [&Page] { return OurCodes(ReadBmpBytes(Page.Bmp, DenseSweep())); }});
+    Readers.push_back({rkOursEveryWay, "quintrel --type all --rotate all --max-codes 1023",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), EveryWay())); }});
+    Readers.push_back({rkOursRobust, "quintrel --robust --type all",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), Robust())); }});
+    Readers.push_back({rkOursGrey, "quintrel, grey page (threshold incl.)",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.GreyView())); }});
+    Readers.push_back({rkOursTiff, "quintrel, G4 TIFF decoded and read", [&Tiff] { return ReadTiff(Tiff); }});
+    Readers.push_back({rkTiffDecode, "  of which the TIFF decoding", [&Tiff] { return DecodeTiff(Tiff); }});
+    return Readers;
+}
+
+PageResults ComparePage(const BenchPage& Page, std::int32_t Rounds, bool AllReaders)
+{
+    const GreyPage Grey(Page.Page);
+    const ZBarScanner Scanner = MakeZBarScanner();
+    const std::vector<std::uint8_t> Tiff =
+        AllReaders ? testing::ConvertedBmp(Page.Bmp, {"-compress", "Group4"}, "tif") : std::vector<std::uint8_t>();
+    std::vector<Reader> Readers = ReadersOf(Page, Grey, Tiff, Scanner.get(), AllReaders);
     TimeInTurns(Readers, Rounds);
 
-    PageTimes Times{};
-    for (std::size_t k = 0; k < Readers.size(); ++k) Times[k] = Median(Readers[k].Seconds);
+    PageResults Results;
+    for (const Reader& R : Readers) {
+        Results.Seconds[R.Kind] = Median(R.Seconds);
+        Results.Found[R.Kind] = R.Found;
+    }
     std::printf("\n%s: %d x %d, %zu BMP bytes, %d rounds\n", Page.Name.c_str(), Grey.Width, Grey.Height,
                 Page.Bmp.size(), Rounds);
-    std::printf("%-38s %14s %10s  %s\n", "reader", "median CPU ms", "x ours", "codes found");
-    for (std::size_t k = 0; k < Readers.size(); ++k)
-        std::printf("%-38s %14.3f %10.2f  %s\n", Readers[k].Name.c_str(), Times[k] * 1e3, Times[k] / Times[rkOurs],
-                    Joined(Readers[k].Found).c_str());
-    return Times;
+    std::printf("%-40s %14s %10s  %s\n", "reader", "median CPU ms", "x ours", "codes found");
+    for (const Reader& R : Readers)
+        std::printf("%-40s %14.3f %10.2f  %s\n", R.Name.c_str(), Results.Seconds[R.Kind] * 1e3,
+                    Results.Seconds[R.Kind] / Results.Seconds[rkOurs], Joined(R.Found).c_str());
+    return Results;
 }
 
-void PrintTarget(const char* What, double Measured, const char* Relation, double Goal)
+void PrintTarget(const std::string& What, double Measured, const char* Relation, double Goal, bool AlsoHolds = true)
 {
-    const bool Holds = Relation[0] == '>' ? Measured >= Goal : Measured <= Goal;
-    std::printf("  %-44s %8.2f  (target %s %g)  %s\n", What, Measured, Relation, Goal, Holds ? "holds" : "MISSED");
+    const bool Holds = AlsoHolds && (Relation[0] == '>' ? Measured >= Goal : Measured <= Goal);
+    std::printf("  %-58s %8.2f  (target %s %g)  %s\n", What.c_str(), Measured, Relation, Goal, Holds ? "holds" : "MISSED");
 }
 
-void PrintTargets(const PageTimes& T)
+void PrintTargets(const PageResults& A4, const PageResults& A4Fine)
 {
-    std::printf("\nTargets on %s, default sweep:\n", A4Page300().Name.c_str());
-    PrintTarget("zxing-cpp defaults / ours", T[rkZXingDefaults] / T[rkOurs], ">=", 20);
-    PrintTarget("zxing-cpp no rotation / ours", T[rkZXingNoRotation] / T[rkOurs], ">=", 10);
-    PrintTarget("zbar / ours", T[rkZBar] / T[rkOurs], ">=", 50);
-    PrintTarget("ours / floor", T[rkOurs] / T[rkFloor], "<=", 3);
-    PrintTarget("ours step 1 / zxing-cpp defaults", T[rkOursDense] / T[rkZXingDefaults], "<=", 1);
+    const auto& T = A4.Seconds;
+    std::printf("\nTargets, %s unless said (ratios of median CPU times measured side by side):\n",
+                A4Page300().Name.c_str());
+    PrintTarget("window read / floor", T[rkOurs] / T[rkFloor], "<=", 3);
+    PrintTarget("window read / floor, " + A4Page600().Name, A4Fine.Seconds[rkOurs] / A4Fine.Seconds[rkFloor], "<=", 3);
+    PrintTarget("zxing-cpp defaults / window read", T[rkZXingDefaults] / T[rkOurs], ">=", 30);
+    PrintTarget("zxing-cpp no rotation / window read", T[rkZXingNoRotation] / T[rkOurs], ">=", 12);
+    PrintTarget("zbar / window read", T[rkZBar] / T[rkOurs], ">=", 50);
+    PrintTarget("window read step 1 / zxing-cpp defaults", T[rkOursDense] / T[rkZXingDefaults], "<=", 1);
+    PrintTarget("zxing-cpp defaults / --type all --rotate all (same codes found)",
+                T[rkZXingDefaults] / T[rkOursEveryWay], ">=", 10,
+                FindsAtLeast(A4.Found[rkOursEveryWay], A4.Found[rkZXingDefaults]));
+    PrintTarget("zxing-cpp defaults / --robust --type all", T[rkZXingDefaults] / T[rkOursRobust], ">=", 5);
+    PrintTarget("zxing-cpp defaults / grey page read", T[rkZXingDefaults] / T[rkOursGrey], ">=", 10);
+    PrintTarget("zxing-cpp defaults / G4 TIFF decoded and read", T[rkZXingDefaults] / T[rkOursTiff], ">=", 3);
+    std::printf("  the TIFF decoding takes %.0f %% of its decode and read (%.3f of %.3f ms)\n",
+                100 * T[rkTiffDecode] / T[rkOursTiff], T[rkTiffDecode] * 1e3, T[rkOursTiff] * 1e3);
 }
 
 } // namespace
@@ -222,11 +340,9 @@ int main(int argc, char** argv)
 {
     using namespace quintrel::bench;
     const std::int32_t Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    PageTimes A4Times{};
-    for (const BenchPage* Page : AllPages()) {
-        const PageTimes Times = ComparePage(*Page, Rounds);
-        if (Page == &A4Page300()) A4Times = Times;
-    }
-    PrintTargets(A4Times);
+    const PageResults A4 = ComparePage(A4Page300(), Rounds, true);
+    const PageResults A4Fine = ComparePage(A4Page600(), Rounds, false);
+    ComparePage(LabelPage(), Rounds, false);
+    PrintTargets(A4, A4Fine);
     return 0;
 }

@@ -116,25 +116,52 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& Path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+
+// A file name of its own under /tmp, with Extension; removed when the object goes.
+class TemporaryPath {
+public:
+    explicit TemporaryPath(const std::string& Extension) : path_("/tmp/quintrel-XXXXXX." + Extension)
+    {
+        const int fd = mkstemps(path_.data(), static_cast<int>(Extension.size()) + 1);
+        if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+        close(fd);
+    }
+    ~TemporaryPath() { std::remove(path_.c_str()); }
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
 std::vector<std::uint8_t> ZintBmp(const std::string& Barcode, const std::string& Data,
                                   const std::vector<std::string>& ExtraArgs)
 {
-    char path[] = "/tmp/quintrel-zint-XXXXXX.bmp";
-    const int fd = mkstemps(path, 4);
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file");
-    close(fd);
+    const TemporaryPath out("bmp");
     std::vector<std::string> args = {"zint", "-b", Barcode, "-d", Data, "--quietzones", "--notext",
-                                      "--filetype=BMP", "-o", path};
+                                      "--filetype=BMP", "-o", out.Path()};
     args.insert(args.end(), ExtraArgs.begin(), ExtraArgs.end());
-    try {
-        RunProgram(args);
-    } catch (...) {
-        std::remove(path);
-        throw;
-    }
-    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-    std::remove(path);
-    return bytes;
+    RunProgram(args);
+    return ReadFileBytes(out.Path());
+}
+
+std::vector<std::uint8_t> ConvertedBmp(const std::vector<std::uint8_t>& Bmp, const std::vector<std::string>& Options,
+                                       const std::string& Extension)
+{
+    const TemporaryPath in("bmp");
+    const TemporaryPath out(Extension);
+    std::ofstream(in.Path(), std::ios::binary).write(reinterpret_cast<const char*>(Bmp.data()),
+                                                     static_cast<std::streamsize>(Bmp.size()));
+    std::vector<std::string> args = {"convert", in.Path()};
+    args.insert(args.end(), Options.begin(), Options.end());
+    args.push_back(out.Path());
+    RunProgram(args);
+    return ReadFileBytes(out.Path());
 }
 
 MonoPage DrawWithZint(const std::string& Barcode, const std::string& Data, const std::vector<std::string>& ExtraArgs)

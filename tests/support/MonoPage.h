@@ -52,4 +52,10 @@ std::vector<std::uint8_t> ZintBmp(const std::string& Barcode, const std::string&
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& Path);
 
+// A BMP's picture written by ImageMagick's convert with Options into a file of another
+// format (the extension names it), as its bytes: "-compress Group4" and "tif" give a
+// CCITT G4 TIFF.
+std::vector<std::uint8_t> ConvertedBmp(const std::vector<std::uint8_t>& Bmp, const std::vector<std::string>& Options,
+                                       const std::string& Extension);
+
 } // namespace quintrel::testing
