@@ -5,6 +5,7 @@
 #include "Floor.h"
 
 #include "engine/BmpRead.h"
+#include "quintrel/ReadBarcodes.h"
 #include "engine/Classification.h"
 #include "engine/CodeArea.h"
 #include "engine/ElementClass.h"
@@ -42,6 +43,13 @@ void BM_Read(benchmark::State& State, const BenchPage* Page, ScanSettings Settin
         benchmark::DoNotOptimize(Result.Codes.Count);
     }
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page->Bmp.size()));
+}
+
+// The same read of the page held in memory, as a program calls the library.
+void BM_ReadView(benchmark::State& State, const BenchPage* Page)
+{
+    for (auto _ : State) benchmark::DoNotOptimize(ReadBarcodes(Page->MonoView()).size());
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page->Packed.size()));
 }
 
 void BM_Floor(benchmark::State& State, const BenchPage* Page, ScanSettings Settings)
@@ -232,11 +240,13 @@ void Register(const std::string& Name, void (*Run)(benchmark::State&, Inputs...)
 
 void RegisterAll()
 {
-    for (const BenchPage* Page : AllPages())
+    for (const BenchPage* Page : AllPages()) {
+        Register("view/" + Page->Name, BM_ReadView, Page);
         for (const Sweep& S : Sweeps()) {
             Register(ReadName(*Page, S), BM_Read, Page, S.Settings);
             Register(FloorName(*Page, S), BM_Floor, Page, S.Settings);
         }
+    }
     const std::string Stage = "stage/" + A4Page300().Name + "/step32/";
     Register(Stage + "LoadPicture", BM_LoadPicture);
     Register(Stage + "BuildColumnHistogram", BM_BuildColumnHistogram);
