@@ -42,6 +42,10 @@ python3-numpy
 python3-zxing-cpp
 python3-pyzbar
 python3-pytest
+pybind11-dev
+python3-dev
+python3-dask
+python3-distributed
 "
 
 missing=""

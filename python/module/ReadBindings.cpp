@@ -1,0 +1,203 @@
+#include "ReadBindings.h"
+
+#include "quintrel/Error.h"
+#include "quintrel/Pictures.h"
+#include "quintrel/ReadBarcodes.h"
+
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace quintrel::python {
+namespace {
+
+// The options of one call of quintrel.read().
+struct ReadRequest {
+    ReaderOptions Reader;
+    PictureOptions Pictures;
+};
+
+BarcodeTypes TypesNamed(const std::vector<std::string>& Names)
+{
+    if (Names.size() == 1 && Names[0] == "all") return BarcodeTypes::All();
+    BarcodeTypes types;
+    for (const std::string& name : Names) {
+        const std::optional<BarcodeType> type = BarcodeTypeFromName(name);
+        if (!type)
+            throw Error("there is no barcode type '" + name +
+                        "': give i2of5, code39, pharma (or code32), code39-ascii, pzn, a list of them, or 'all'");
+        types = types | *type;
+    }
+    return types;
+}
+
+Orientations OrientationsOf(const std::vector<std::int32_t>& Angles)
+{
+    Orientations set;
+    for (const std::int32_t angle : Angles) {
+        if (Orientations::Of(angle).Empty())
+            throw Error("a turn of " + std::to_string(angle) +
+                        " degrees cannot be read: give 0, 90, 180, 270, a list of them, or 'all'");
+        set = set | Orientations::Of(angle);
+    }
+    return set;
+}
+
+// The ranges are checked by the read itself, with the library's messages.
+ReadRequest MakeRequest(const std::vector<std::string>& Types, const std::vector<std::int32_t>& Rotate,
+                        std::optional<bool> Strict, bool Robust, std::int32_t HeadSize, std::int32_t Step,
+                        std::int32_t MaxCodes, std::int32_t MinLen, std::int32_t MaxLen, std::int32_t Dpi)
+{
+    ReadRequest request;
+    request.Reader.Types = TypesNamed(Types);
+    request.Reader.Rotate = OrientationsOf(Rotate);
+    request.Reader.Strict = Strict;
+    request.Reader.Robust = Robust;
+    request.Reader.HeadSize = HeadSize;
+    request.Reader.MovingStep = Step;
+    request.Reader.MaxCodes = MaxCodes;
+    request.Reader.MinLen = MinLen;
+    request.Reader.MaxLen = MaxLen;
+    request.Pictures.PdfDpi = Dpi;
+    return request;
+}
+
+// Code texts are 8-bit characters: each byte becomes the character of the same number.
+py::str Latin1String(const std::string& Bytes)
+{
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeLatin1(Bytes.data(), static_cast<Py_ssize_t>(Bytes.size()), nullptr));
+}
+
+// The fields of quintrel.Barcode, in its order.
+py::tuple BarcodeFields(const Barcode& Code, std::int32_t Page)
+{
+    const Rect& area = Code.Area;
+    return py::make_tuple(Latin1String(Code.Text), py::make_tuple(area.Left, area.Top, area.Right, area.Bottom),
+                          Code.CheckValid, py::make_tuple(Code.BandFirst, Code.BandLast),
+                          std::string(BarcodeTypeName(Code.Type)), Code.Orientation,
+                          Code.Code32.empty() ? py::object(py::none()) : py::object(Latin1String(Code.Code32)), Page);
+}
+
+void AppendBarcodes(py::list& List, const std::vector<Barcode>& Codes, std::int32_t Page)
+{
+    for (const Barcode& code : Codes) List.append(BarcodeFields(code, Page));
+}
+
+// The codes of every page, or the first failure of a page as quintrel.Error.
+py::list PageCodes(const std::vector<PageResult>& Pages)
+{
+    py::list codes;
+    for (const PageResult& page : Pages) {
+        if (page.Error) {
+            if (page.Pages <= 1) throw Error(*page.Error);
+            throw Error("page " + std::to_string(page.Page) + " of " + std::to_string(page.Pages) + ": " + *page.Error);
+        }
+        AppendBarcodes(codes, page.Barcodes, page.Page);
+    }
+    return codes;
+}
+
+// Pixels packed 1 bit per pixel (1 white, most significant bit first) when BitsWidth is
+// given, otherwise 1 (grey), 3 (RGB) or 4 (RGBA) bytes per pixel. Rows may lie anywhere,
+// but the pixels of a row must follow one another: the caller makes them so.
+ImageView ViewOf(const py::buffer_info& Pixels, std::optional<std::int32_t> BitsWidth)
+{
+    if (Pixels.itemsize != 1 || Pixels.ndim < 2 || Pixels.ndim > 3)
+        throw Error("the pixels must be rows of bytes, not " + std::to_string(Pixels.ndim) + "-D items of " +
+                    std::to_string(Pixels.itemsize) + " bytes");
+    const py::ssize_t channels = Pixels.ndim == 3 ? Pixels.shape[2] : 1;
+    const bool compact = Pixels.ndim == 2 ? Pixels.strides[1] == 1 : Pixels.strides[2] == 1 && Pixels.strides[1] == channels;
+    if (!compact) throw Error("the pixels of a row must follow one another in memory");
+    if (channels != 1 && channels != 3 && channels != 4)
+        throw Error("a pixel must have 1, 3 or 4 bytes, not " + std::to_string(channels));
+    if (Pixels.shape[0] > INT32_MAX || Pixels.shape[1] > INT32_MAX)
+        throw Error("the picture of " + std::to_string(Pixels.shape[0]) + " rows of " + std::to_string(Pixels.shape[1]) +
+                    " pixels is too large to be read");
+    const auto height = static_cast<std::int32_t>(Pixels.shape[0]);
+    const auto data = static_cast<const std::uint8_t*>(Pixels.ptr);
+    if (BitsWidth) {
+        if (channels != 1 || *BitsWidth > Pixels.shape[1] * 8)
+            throw Error("rows of " + std::to_string(Pixels.shape[1]) + " bytes cannot hold " +
+                        std::to_string(*BitsWidth) + " pixels of 1 bit");
+        return ImageView(data, *BitsWidth, height, Pixels.strides[0], PixelFormat::Mono1, 0);
+    }
+    const PixelFormat format = channels == 1 ? PixelFormat::Grey8 : channels == 3 ? PixelFormat::RGB24 : PixelFormat::RGBA32;
+    return ImageView(data, static_cast<std::int32_t>(Pixels.shape[1]), height, Pixels.strides[0], format);
+}
+
+py::list ReadPixels(const ReadRequest& Request, const py::buffer& Pixels, std::optional<std::int32_t> BitsWidth)
+{
+    // The buffer stays exported, its memory in place, until the read is over.
+    const py::buffer_info pixels = Pixels.request();
+    const ImageView view = ViewOf(pixels, BitsWidth);
+    std::vector<Barcode> codes;
+    {
+        const py::gil_scoped_release unlocked;
+        codes = ReadBarcodes(view, Request.Reader);
+    }
+    py::list list;
+    AppendBarcodes(list, codes, 1);
+    return list;
+}
+
+py::list ReadFile(const ReadRequest& Request, const std::filesystem::path& Path)
+{
+    std::vector<PageResult> pages;
+    {
+        const py::gil_scoped_release unlocked;
+        pages = ReadPages(Path, Request.Reader, Request.Pictures);
+    }
+    return PageCodes(pages);
+}
+
+py::list ReadBytes(const ReadRequest& Request, const py::buffer& Bytes)
+{
+    const py::buffer_info bytes = Bytes.request();
+    if (bytes.itemsize != 1 || bytes.ndim != 1 || bytes.strides[0] != 1)
+        throw Error("the bytes of a picture file must be one row of bytes");
+    const std::span<const std::uint8_t> file(static_cast<const std::uint8_t*>(bytes.ptr),
+                                             static_cast<std::size_t>(bytes.size));
+    std::vector<PageResult> pages;
+    {
+        const py::gil_scoped_release unlocked;
+        pages = ReadPages(file, Request.Reader, Request.Pictures);
+    }
+    return PageCodes(pages);
+}
+
+} // namespace
+
+void BindReading(py::module_& Module)
+{
+    py::dict settings;
+    const auto setting = [&](const char* Name, const SettingRange& Range) {
+        settings[Name] = py::make_tuple(Range.Minimum, Range.Maximum, Range.Default);
+    };
+    setting("head_size", HeadSizeRange);
+    setting("step", MovingStepRange);
+    setting("max_codes", MaxCodesRange);
+    setting("min_len", MinLenRange);
+    setting("max_len", MaxLenRange);
+    setting("dpi", PdfDpiRange);
+    // (minimum, maximum, default) of read()'s numeric settings: the command line's.
+    Module.attr("_SETTINGS") = settings;
+
+    py::class_<ReadRequest>(Module, "_ReadRequest", "The options of one call of quintrel.read().")
+        .def(py::init(&MakeRequest), py::kw_only(), py::arg("types"), py::arg("rotate"), py::arg("strict"),
+             py::arg("robust"), py::arg("head_size"), py::arg("step"), py::arg("max_codes"), py::arg("min_len"),
+             py::arg("max_len"), py::arg("dpi"));
+    Module.def("_read_pixels", &ReadPixels, py::arg("request"), py::arg("pixels"), py::arg("bits_width") = py::none(),
+               "The codes of pixels held in a buffer: rows of 1-bit, grey, RGB or RGBA pixels.");
+    Module.def("_read_file", &ReadFile, py::arg("request"), py::arg("path"), "The codes of every page of a picture file.");
+    Module.def("_read_bytes", &ReadBytes, py::arg("request"), py::arg("data"),
+               "The codes of every page of a picture file held in memory.");
+}
+
+} // namespace quintrel::python

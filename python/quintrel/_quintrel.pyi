@@ -1,0 +1,50 @@
+# The extension behind the quintrel package. Only Error and __version__ are public;
+# the rest serves quintrel.read and quintrel.batch.
+import os
+from typing_extensions import Buffer
+from typing import Final
+
+__version__: Final[str]
+
+class Error(Exception):
+    """A read refused or failed: the message is the reader's and names what is wrong."""
+
+# (minimum, maximum, default) of read()'s numeric settings.
+_SETTINGS: Final[dict[str, tuple[int, int, int]]]
+
+class _ReadRequest:
+    def __init__(self, *, types: list[str], rotate: list[int], strict: bool | None, robust: bool,
+                 head_size: int, step: int, max_codes: int, min_len: int, max_len: int, dpi: int) -> None: ...
+
+# Each code as the fields of quintrel.Barcode.
+_BarcodeFields = tuple[str, tuple[int, int, int, int], bool, tuple[int, int], str, int, str | None, int]
+
+def _read_pixels(request: _ReadRequest, pixels: Buffer, bits_width: int | None = None) -> list[_BarcodeFields]: ...
+def _read_file(request: _ReadRequest, path: str | bytes | os.PathLike[str]) -> list[_BarcodeFields]: ...
+def _read_bytes(request: _ReadRequest, data: Buffer) -> list[_BarcodeFields]: ...
+
+# One file's output, its error lines and its number of codes, as quintrel-read writes them.
+_FileOutcome = tuple[bytes, bytes, int]
+
+class _Reading:
+    def read(self, name: bytes, path: bytes, error: bytes | None = None, annotation_stem: bytes = b"",
+             data: bytes | None = None) -> _FileOutcome: ...
+
+class _BatchPlan:
+    action: str  # read, help, version, refuse or fail
+    message: bytes
+    reading: _Reading
+    jobs: int
+    quiet: bool
+    inputs: list[tuple[bytes, bytes | None, bytes]]  # (path, error, annotation stem)
+
+def _batch_plan(words: list[bytes]) -> _BatchPlan: ...
+
+class _OrderedReport:
+    def __init__(self, program: str, quiet: bool, file_count: int, descriptor: int = 1,
+                 was_closed: bool = False) -> None: ...
+    def finished(self, code_count: int) -> None: ...
+    def deliver(self, output: bytes, error_lines: bytes) -> bool: ...
+    def finish(self) -> int: ...
+
+def _help_text() -> str: ...

@@ -1,0 +1,30 @@
+"""One code found, with the names of quintrel-read's JSON."""
+
+import dataclasses
+
+
+@dataclasses.dataclass(frozen=True, slots=True)
+class Barcode:
+    """One code found by quintrel.read().
+
+    data         the text; 8-bit characters, each byte the character of the same number
+                 (Latin-1); for pharma the number without leading zeros
+    area         (left, top, right, bottom) in pixels of the picture as given, right and
+                 bottom exclusive
+    check_valid  whether the check character is right
+    band         (first, last): the rows of the scan band that read the code; columns of
+                 the picture as given for a code turned by 90 or 270 degrees
+    type         'i2of5', 'code39', 'pharma', 'code39-ascii' or 'pzn'
+    orientation  the clockwise turn, 0, 90, 180 or 270, that made the code upright
+    code32       for pharma 'A' and nine digits, leading zeros kept; None otherwise
+    page         the page of the file, from 1; 1 for an array or an image
+    """
+
+    data: str
+    area: tuple[int, int, int, int]
+    check_valid: bool
+    band: tuple[int, int]
+    type: str
+    orientation: int
+    code32: str | None
+    page: int

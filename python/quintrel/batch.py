@@ -1,0 +1,163 @@
+"""quintrel-batch: quintrel-read's batches on a Dask cluster.
+
+    python3 -m quintrel.batch [--scheduler tcp://HOST:8786] [--send-bytes] [OPTIONS] PATH...
+
+The options, the output and the exit statuses are quintrel-read's; its command line,
+directory walk, reading and output are the C++ ones, run on the workers.
+"""
+
+import errno
+import logging
+import os
+import signal
+import sys
+
+from . import _quintrel
+
+PROGRAM = "quintrel-batch"
+
+# quintrel-read's statuses, and the batch's own: the cluster was lost.
+USAGE_ERROR = 2
+OUTPUT_FAILED = 3
+CLUSTER_LOST = 5
+
+BATCH_HELP = f"""Usage: {PROGRAM} [--scheduler ADDRESS] [--send-bytes] [OPTIONS] PATH...
+
+Reads pictures as quintrel-read does, with its options, its output in input order and
+its exit statuses, on a Dask cluster: by default a local cluster of one worker process
+per core (-j N: N processes), started and stopped by the command.
+
+  --scheduler ADDRESS
+      runs on the cluster of the Dask scheduler at ADDRESS (tcp://HOST:8786) instead.
+      Its workers import the quintrel package and open the pictures by the paths
+      given, made absolute (a shared filesystem), unless --send-bytes is given.
+  --send-bytes
+      sends each file's bytes with its task, for workers that do not share the
+      filesystem. Standard input (-) is always sent.
+
+Files go to the workers in tasks of many files. A worker that dies loses no file: its
+task runs again on another worker. A task whose worker died as often as the scheduler
+allows (twice on the local cluster) is split in two, and a file that still kills its
+worker alone is reported with an error, like a file that cannot be read.
+
+Exit status: quintrel-read's; 2 also when the cluster cannot be started or its scheduler
+cannot be reached (no file was read), and 5 when the cluster is lost during the batch
+(the files not yet written were not read).
+
+The options of quintrel-read follow; -j N sets the worker processes of the local cluster.
+
+"""
+
+
+def main(argv=None):
+    """Runs the command with these words after its name (sys.argv's by default); returns the exit status."""
+    stdout_closed = _reopen_closed_standard_streams()
+    # Written into a closed pipe, the command ends quietly as quintrel-read does.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    words = [os.fsencode(word) for word in (sys.argv[1:] if argv is None else argv)]
+    try:
+        scheduler, send_bytes, words = _take_batch_options(words)
+    except ValueError as refusal:
+        return _refuse(str(refusal))
+    plan = _quintrel._batch_plan(words)
+    if plan.action == "help":
+        return _write_text(BATCH_HELP + _quintrel._help_text(), stdout_closed)
+    if plan.action == "version":
+        return _write_text(f"{PROGRAM} {_quintrel.__version__}\n", stdout_closed)
+    if plan.action == "refuse":
+        return _refuse(os.fsdecode(plan.message))
+    if plan.action == "fail":
+        _say(os.fsdecode(plan.message))
+        return USAGE_ERROR
+    # Dask is imported only for a batch to read: it takes seconds to load.
+    from .cluster import ClusterUnavailable, batch_client
+    from .schedule import ClusterLost, read_batch
+
+    # Standard error carries quintrel-read's lines only: what Dask notes along the way
+    # (a worker lost, a task run again) is taken care of.
+    for handler in logging.getLogger("distributed").handlers:
+        handler.setLevel(logging.CRITICAL)
+    try:
+        with batch_client(scheduler, plan.jobs) as client:
+            report = _quintrel._OrderedReport(PROGRAM, plan.quiet, len(plan.inputs), was_closed=stdout_closed)
+            try:
+                read_batch(client, plan, report, send_bytes)
+            except ClusterLost as lost:
+                report.finish()
+                _say(f"the cluster was lost during the batch ({lost}); the files not written were not read")
+                return CLUSTER_LOST
+            return report.finish()
+    except ClusterUnavailable as unavailable:
+        _say(str(unavailable))
+        return USAGE_ERROR
+    except KeyboardInterrupt:
+        return 128 + signal.SIGINT
+
+
+def _take_batch_options(words):
+    """The batch's own options, wherever they stand before '--', and the other words."""
+    scheduler, send_bytes, rest = None, False, []
+    position = 0
+    while position < len(words):
+        word = words[position]
+        position += 1
+        if word == b"--":
+            rest.extend(words[position - 1:])
+            break
+        if word == b"--send-bytes":
+            send_bytes = True
+        elif word == b"--scheduler":
+            if position == len(words):
+                raise ValueError("--scheduler needs an address: tcp://HOST:8786")
+            scheduler = os.fsdecode(words[position])
+            position += 1
+        elif word.startswith(b"--scheduler="):
+            scheduler = os.fsdecode(word[len(b"--scheduler="):])
+        else:
+            rest.append(word)
+    if scheduler == "":
+        raise ValueError("--scheduler needs an address: tcp://HOST:8786")
+    return scheduler, send_bytes, rest
+
+
+def _reopen_closed_standard_streams():
+    """Puts /dev/null on each closed standard descriptor, so that no socket of the
+    cluster takes it and receives the output; returns whether standard output was closed."""
+    stdout_closed = False
+    for descriptor in (0, 1, 2):
+        try:
+            os.fstat(descriptor)
+        except OSError:
+            stdout_closed |= descriptor == 1
+            opened = os.open(os.devnull, os.O_RDONLY if descriptor == 0 else os.O_WRONLY)
+            if opened != descriptor:
+                os.dup2(opened, descriptor)
+                os.close(opened)
+    return stdout_closed
+
+
+def _say(message):
+    sys.stderr.write(f"{PROGRAM}: {message}\n")
+    sys.stderr.flush()
+
+
+def _refuse(message):
+    _say(f"{message}\nTry '{PROGRAM} --help' for more information.")
+    return USAGE_ERROR
+
+
+def _write_text(text, stdout_closed):
+    data = text.encode()
+    try:
+        if stdout_closed:
+            raise OSError(errno.EBADF, os.strerror(errno.EBADF))
+        while data:
+            data = data[os.write(1, data):]
+    except OSError as failure:
+        _say(f"cannot write the output: {failure.strerror}")
+        return OUTPUT_FAILED
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

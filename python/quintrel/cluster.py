@@ -1,0 +1,52 @@
+"""The Dask cluster a batch runs on: a local one started for it, or one reached through
+its scheduler."""
+
+import contextlib
+import logging
+import os
+
+import dask
+import distributed
+
+
+class ClusterUnavailable(Exception):
+    """The cluster could not be started or reached; no file was read."""
+
+
+@contextlib.contextmanager
+def batch_client(scheduler=None, workers=0):
+    """A client of the cluster at the scheduler's address (tcp://HOST:8786), or of a
+    local cluster of `workers` processes (0: one per core) started here and stopped
+    when the block ends."""
+    if scheduler:
+        with _remote_client(scheduler) as client:
+            yield client
+        return
+    with _local_cluster(workers or os.cpu_count() or 1) as cluster:
+        with distributed.Client(cluster, set_as_default=False) as client:
+            yield client
+
+
+@contextlib.contextmanager
+def _remote_client(scheduler):
+    try:
+        client = distributed.Client(scheduler, set_as_default=False)
+    except Exception as failure:
+        raise ClusterUnavailable(f"cannot reach the scheduler at {scheduler}: {failure}") from None
+    with client:
+        yield client
+
+
+@contextlib.contextmanager
+def _local_cluster(workers):
+    # A process a core, as quintrel-read runs a thread a core; a task is given up by
+    # the scheduler after its worker died twice, and then split (quintrel.schedule).
+    settings = {"distributed.scheduler.allowed-failures": 1}
+    try:
+        with dask.config.set(settings):
+            cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                               dashboard_address=None, silence_logs=logging.CRITICAL)
+    except Exception as failure:
+        raise ClusterUnavailable(f"cannot start a local cluster of {workers} workers: {failure}") from None
+    with cluster:
+        yield cluster

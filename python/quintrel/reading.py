@@ -1,0 +1,145 @@
+"""quintrel.read(): the codes of a picture held in memory or in a file."""
+
+from __future__ import annotations
+
+import os
+import sys
+from typing import TYPE_CHECKING
+
+import numpy
+
+from . import _quintrel
+from ._quintrel import Error
+from .barcode import Barcode
+
+if TYPE_CHECKING:
+    import PIL.Image
+
+    Image = numpy.ndarray | PIL.Image.Image | bytes | bytearray | memoryview | str | os.PathLike[str]
+
+_SETTINGS = _quintrel._SETTINGS
+_EVERY_TURN = [0, 90, 180, 270]
+
+
+def read(image: Image, *, types: str | list[str] = "i2of5", rotate: int | list[int] | str = 0,
+         strict: bool | None = None, robust: bool = False,
+         head_size: int = _SETTINGS["head_size"][2], step: int = _SETTINGS["step"][2],
+         max_codes: int = _SETTINGS["max_codes"][2], min_len: int = _SETTINGS["min_len"][2],
+         max_len: int = _SETTINGS["max_len"][2], dpi: int = _SETTINGS["dpi"][2]) -> list[Barcode]:
+    """Reads the one-dimensional barcodes of a picture; returns a Barcode for each code
+    found, in the order found, with data, area, check_valid, band, type, orientation,
+    code32 and page (help(quintrel.Barcode)).
+
+        codes = quintrel.read("invoice.bmp", types="code39")
+        codes = quintrel.read(numpy_array, types=["i2of5", "code39"], rotate="all")
+
+    image is one of:
+      - a numpy array: 2-D uint8 (grey, 0 black to 255 white), 2-D bool (True white,
+        as in the arrays of PIL's 1-bit images), or 3-D uint8 of RGB or RGBA pixels
+        (alpha is not looked at). A uint8 array is read where it lies, without a copy,
+        when the pixels of each row follow one another; a bool array is packed to
+        1 bit once. Grey and colour are made black and white by one threshold;
+      - a PIL image of mode '1', 'L', 'P', 'RGB' or 'RGBA';
+      - bytes (or bytearray, memoryview) holding a picture file;
+      - a path (str or os.PathLike) of a picture file.
+    A file may be BMP, TIFF, PNG, JPEG, PBM/PGM/PPM or PDF, told by its content; every
+    page is read, and each Barcode carries its page, from 1. An array of another shape
+    or dtype, or an image of another mode, raises quintrel.Error naming what it got.
+
+    Settings, with the command line's defaults and ranges (quintrel-read --help):
+      types      'i2of5', 'code39', 'pharma' (or 'code32'), 'code39-ascii', 'pzn', a
+                 comma list such as 'i2of5,code39', a list of names, or 'all' (i2of5,
+                 code39 and pharma)
+      rotate     the clockwise turns to read codes at: 0, 90, 180, 270, a list of
+                 them, or 'all'
+      strict     clean results (a code ends at its quiet zone, one result per printed
+                 code, none from code-free print). None: on for every read that is not
+                 exactly the window's (one of i2of5, code39 and pharma, upright, not
+                 robust), off for that one; True or False sets it for that one
+      robust     the read for degraded scans, with clean results; it chooses its own
+                 bands, so head_size and step do not apply
+      head_size  half the scan band's height, in rows: {head_size}
+      step       rows from one band to the next: {step}
+      max_codes  the read stops at this many codes: {max_codes}
+      min_len    fewest characters of a code: {min_len}
+      max_len    most characters of a code: {max_len}
+      dpi        the resolution PDF pages are rendered at: {dpi}
+
+    The interpreter's lock is released during the read, so that reads in several
+    threads run at once. Errors (a setting out of its range, a file that cannot be
+    read, a damaged page) raise quintrel.Error with the reader's message; an object
+    that is none of the above raises TypeError.
+    """
+    request = _quintrel._ReadRequest(
+        types=_type_names(types), rotate=_turns(rotate), strict=strict, robust=robust,
+        head_size=head_size, step=step, max_codes=max_codes, min_len=min_len,
+        max_len=max_len, dpi=dpi)
+    return [Barcode(*fields) for fields in _read_image(request, image)]
+
+
+read.__doc__ = read.__doc__.format(**{
+    name: f"{low} to {high}, default {default}" for name, (low, high, default) in _SETTINGS.items()})
+
+
+def _type_names(types):
+    if isinstance(types, str):
+        return types.split(",")
+    if isinstance(types, (list, tuple)) and all(isinstance(name, str) for name in types):
+        return list(types)
+    raise TypeError(f"types takes a name, a comma list or a list of names, not {types!r}")
+
+
+def _turns(rotate):
+    if rotate == "all":
+        return _EVERY_TURN
+    if isinstance(rotate, int):
+        return [rotate]
+    if isinstance(rotate, (list, tuple)) and all(isinstance(turn, int) for turn in rotate):
+        return list(rotate)
+    raise TypeError(f"rotate takes 0, 90, 180, 270, a list of them or 'all', not {rotate!r}")
+
+
+def _read_image(request, image):
+    if isinstance(image, (str, os.PathLike)):
+        return _quintrel._read_file(request, image)
+    if isinstance(image, (bytes, bytearray, memoryview)):
+        return _quintrel._read_bytes(request, image)
+    # An image of PIL's can only be there when PIL has been imported.
+    pil = sys.modules.get("PIL.Image")
+    if pil is not None and isinstance(image, pil.Image):
+        return _read_pil_image(request, image)
+    if isinstance(image, numpy.ndarray):
+        return _read_array(request, image)
+    raise TypeError("quintrel.read takes a numpy array, a PIL image, the bytes of a picture file "
+                    f"or a path, not {type(image).__name__}")
+
+
+def _read_array(request, array):
+    if array.ndim == 2 and array.dtype == numpy.bool_:
+        # Most significant bit first, True (white) as 1.
+        return _quintrel._read_pixels(request, numpy.packbits(array, axis=1), array.shape[1])
+    if array.dtype != numpy.uint8 or not (array.ndim == 2 or (array.ndim == 3 and array.shape[2] in (3, 4))):
+        raise Error(f"an array of shape {array.shape} and dtype {array.dtype} cannot be read: give a 2-D "
+                    "bool or uint8 array, or a 3-D uint8 array of RGB or RGBA pixels")
+    if not _pixels_follow_one_another(array):
+        array = numpy.ascontiguousarray(array)
+    return _quintrel._read_pixels(request, array)
+
+
+def _pixels_follow_one_another(array):
+    """Whether each row's pixels lie side by side in memory, whatever lies between rows."""
+    return array.strides[-1] == 1 and (array.ndim == 2 or array.strides[1] == array.shape[2])
+
+
+def _read_pil_image(request, image):
+    if image.mode == "1":
+        # PIL's own packing: 8 pixels a byte, most significant bit first, 1 white.
+        width, height = image.size
+        rows = numpy.frombuffer(image.tobytes(), numpy.uint8).reshape(height, (width + 7) // 8)
+        return _quintrel._read_pixels(request, rows, width)
+    if image.mode == "P":
+        image = image.convert("RGB")
+    if image.mode in ("L", "RGB", "RGBA"):
+        return _quintrel._read_pixels(request, numpy.asarray(image))
+    raise Error(f"a PIL image of mode {image.mode!r} cannot be read: give one of mode '1', 'L', 'P', "
+                "'RGB' or 'RGBA'")

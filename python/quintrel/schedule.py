@@ -1,0 +1,212 @@
+"""The files of a batch read in tasks of many files on a Dask cluster, their outputs
+written in input order as the tasks end."""
+
+import collections
+import math
+import os
+import stat
+import uuid
+
+import distributed
+from distributed.scheduler import KilledWorker
+
+# A task carries enough files that the scheduler is never the bottleneck, and few enough
+# that the last ones keep every worker busy: its share of what is left is a quarter of a
+# worker thread's, at most this many files.
+LARGEST_TASK_FILES = 128
+TASKS_PER_THREAD = 4
+TASKS_IN_FLIGHT_PER_THREAD = 2
+# With --send-bytes, a task also stops taking files once it carries this many bytes.
+LARGEST_TASK_BYTES = 64 << 20
+
+WORKER_DIED = (b"the worker process reading it died each time it was tried "
+               b"(a crash, or more memory than a worker may take)")
+
+
+class ClusterLost(Exception):
+    """The cluster went away during the batch: the files not written were not read."""
+
+
+def read_files(reading, items):
+    """On a worker: (output, error lines, codes found) of each (name, path, error,
+    annotation stem, bytes or None), as quintrel-read writes them."""
+    return [reading.read(*item) for item in items]
+
+
+def read_batch(client, plan, report, send_bytes=False):
+    """Reads every file of the plan on the client's cluster and writes their outputs
+    through the report in input order. Returns early when the output cannot be
+    written; raises ClusterLost when the cluster goes away."""
+    _Batch(client, plan, report, send_bytes).run()
+
+
+def _standard_input():
+    """All of standard input, or None when it cannot be read."""
+    chunks = []
+    try:
+        while chunk := os.read(0, 1 << 16):
+            chunks.append(chunk)
+    except OSError:
+        return None
+    return b"".join(chunks)
+
+
+def _file_bytes(path):
+    """The whole file, or None when it cannot be read here as a regular file."""
+    try:
+        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError:
+        return None
+    try:
+        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+            return None
+        with open(descriptor, "rb", closefd=False) as file:
+            return file.read()
+    except OSError:
+        return None
+    finally:
+        os.close(descriptor)
+
+
+class _Batch:
+    def __init__(self, client, plan, report, send_bytes):
+        self.client = client
+        self.inputs = plan.inputs
+        self.reading = plan.reading
+        self.report = report
+        self.send_bytes = send_bytes
+        # Workers may start elsewhere: every path is made absolute here.
+        self.directory = os.getcwdb()
+        self.next_to_plan = 0
+        # Files to send before any others: the halves of tasks given up after their
+        # worker died, and the rest of a task that reached its bytes.
+        self.first = collections.deque()
+        # Files given up in a task of one, which may have died beside the file that
+        # killed the worker: each runs again alone on the cluster, once all else is done.
+        self.suspects = collections.deque()
+        self.running = {}
+        self.running_alone = False
+        self.ended = distributed.as_completed(loop=client.loop)
+        self.outcomes = {}
+        self.next_to_write = 0
+        self.batch_id = uuid.uuid4().hex[:8]
+
+    def run(self):
+        while True:
+            self.submit()
+            if not self.write_ready():
+                self.client.cancel(list(self.running))
+                return
+            future = next(self.ended, None)
+            if future is None:
+                return
+            self.settle(future, *self.running.pop(future))
+
+    def threads(self):
+        try:
+            return sum(self.client.nthreads().values())
+        except OSError as failure:
+            raise ClusterLost(str(failure)) from None
+
+    def submit(self):
+        """Two tasks a worker thread: while one is read, the next waits on the worker."""
+        if self.running_alone:
+            return
+        threads = self.threads()
+        while len(self.running) < TASKS_IN_FLIGHT_PER_THREAD * max(threads, 1) and \
+                (self.first or self.next_to_plan < len(self.inputs)):
+            self.submit_task(self.take_files(threads))
+        if not self.running and self.suspects:
+            self.submit_task([self.suspects.popleft()], alone=True)
+
+    def take_files(self, threads):
+        if self.first:
+            return self.first.popleft()
+        left = len(self.inputs) - self.next_to_plan
+        count = min(LARGEST_TASK_FILES, math.ceil(left / (max(threads, 1) * TASKS_PER_THREAD)))
+        first = self.next_to_plan
+        self.next_to_plan += count
+        return list(range(first, first + count))
+
+    def submit_task(self, indices, alone=False):
+        """Sends the files that need a worker; the others end here: a file the walk
+        could not take, and with bytes to send, one that cannot be read here."""
+        items, sent, carried = [], [], 0
+        for position, index in enumerate(indices):
+            if carried >= LARGEST_TASK_BYTES:
+                self.first.appendleft(indices[position:])
+                break
+            item = self.item(index)
+            if item is None:
+                self.end_here(index)
+                continue
+            items.append(item)
+            sent.append(index)
+            carried += len(item[4] or b"")
+        if not items:
+            return
+        future = self.client.submit(read_files, self.reading, items, pure=False, priority=-sent[0],
+                                    key=f"quintrel-read-{self.batch_id}-{sent[0]}-{len(sent)}-{uuid.uuid4().hex[:8]}")
+        self.running[future] = sent, alone
+        self.running_alone = alone
+        self.ended.add(future)
+
+    def where(self, index):
+        """The file's name as given, where it is opened, its error from the walk, its annotation stem."""
+        name, error, stem = self.inputs[index]
+        path = name if name == b"-" else os.path.join(self.directory, name)
+        return name, path, error, os.path.join(self.directory, stem) if stem else b""
+
+    def item(self, index):
+        """What a task carries for one file, or None when the file ends here."""
+        name, path, error, stem = self.where(index)
+        if error is not None:
+            return None
+        if name == b"-":
+            data = _standard_input()
+        elif self.send_bytes:
+            data = _file_bytes(path)
+        else:
+            return name, path, None, stem, None
+        return None if data is None else (name, path, None, stem, data)
+
+    def end_here(self, index, failure=None):
+        """Reports a file from here: as read here, or given up with the failure."""
+        name, path, error, stem = self.where(index)
+        self.store(index, self.reading.read(name, path, failure or error, stem))
+
+    def settle(self, future, sent, alone):
+        self.running_alone = False
+        if future.status == "finished":
+            for index, outcome in zip(sent, future.result()):
+                self.store(index, outcome)
+        elif future.status == "error":
+            self.settle_failure(future.exception(), sent, alone)
+        else:
+            raise ClusterLost(f"a task of {len(sent)} files was {future.status}")
+
+    def settle_failure(self, failure, sent, alone):
+        if not isinstance(failure, KilledWorker):
+            message = os.fsencode(f"the worker could not read it: {type(failure).__name__}: {failure}")
+            for index in sent:
+                self.end_here(index, message)
+        elif len(sent) > 1:
+            half = len(sent) // 2
+            self.first.extendleft([sent[half:], sent[:half]])
+        elif alone:
+            self.end_here(sent[0], WORKER_DIED)
+        else:
+            self.suspects.append(sent[0])
+
+    def store(self, index, outcome):
+        output, error_lines, codes = outcome
+        self.outcomes[index] = output, error_lines
+        self.report.finished(codes)
+
+    def write_ready(self):
+        """Writes the outcomes that are next in input order; False once the output fails."""
+        while self.next_to_write in self.outcomes:
+            if not self.report.deliver(*self.outcomes.pop(self.next_to_write)):
+                return False
+            self.next_to_write += 1
+        return True
