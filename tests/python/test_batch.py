@@ -1,0 +1,172 @@
+"""python3 -m quintrel.batch against quintrel-read on the same files: on a local cluster,
+and on a scheduler and workers started here, one of which dies mid-batch."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pytest
+
+from conftest import READ_PROGRAM, SAMPLES, python_environment, run_quintrel_read, without_elapsed_times
+
+BATCH = [sys.executable, "-m", "quintrel.batch"]
+# Long enough for a loaded machine, short enough that an unreachable scheduler is told at once.
+CONNECT_TIMEOUT = {"DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT": "5s"}
+
+
+def run_batch(*words, input=None, cwd=None, **environment):
+    return subprocess.run([*BATCH, *map(str, words)], capture_output=True, input=input, cwd=cwd, timeout=600,
+                          env=python_environment(**environment))
+
+
+def assert_same_run(batch, reference):
+    assert without_elapsed_times(batch.stdout) == without_elapsed_times(reference.stdout)
+    assert batch.stderr == reference.stderr
+    assert batch.returncode == reference.returncode
+
+
+@pytest.fixture(scope="module")
+def folder(tmp_path_factory, pictures):
+    """Pictures of every kind, a damaged one, one in a sub-folder and a file that is no picture."""
+    root = tmp_path_factory.mktemp("batch")
+    for name, path in pictures.items():
+        (root / name).write_bytes(path.read_bytes())
+    (root / "sub").mkdir()
+    (root / "sub" / "code39.bmp").write_bytes((SAMPLES / "code39.bmp").read_bytes())
+    (root / "damaged.bmp").write_bytes((SAMPLES / "i2of5.bmp").read_bytes()[:200])
+    (root / "notes.txt").write_text("not a picture")
+    return root
+
+
+def test_a_folder_reads_as_quintrel_read_reads_it(folder):
+    words = ["--json", "--type", "all", "--rotate", "all", folder]
+    assert_same_run(run_batch("-j", "2", *words), run_quintrel_read(*words))
+
+
+def test_sent_bytes_lists_and_standard_input_read_as_quintrel_read_reads_them(folder, tmp_path):
+    listed = tmp_path / "list"
+    listed.write_bytes(b"damaged.bmp\nmissing.png\n-\nsub\n" + bytes(folder / "pages.tif"))
+    words = ["--type", "code39", "--files-from", listed, "i2of5.png"]
+    picture = (SAMPLES / "code39.bmp").read_bytes()
+    assert_same_run(run_batch("-j", "1", "--send-bytes", *words, input=picture, cwd=folder),
+                    run_quintrel_read(*words, input=picture, cwd=folder))
+
+
+def test_an_output_that_cannot_be_written_ends_the_batch_as_it_ends_quintrel_read(folder):
+    with open("/dev/full", "wb") as full:
+        batch = subprocess.run([*BATCH, "-j", "1", "--json", folder], stdout=full, stderr=subprocess.PIPE,
+                               env=python_environment(), timeout=600)
+        reference = subprocess.run([READ_PROGRAM, "--json", folder], stdout=full, stderr=subprocess.PIPE)
+    assert batch.returncode == reference.returncode == 3
+    assert batch.stderr == reference.stderr.replace(b"quintrel-read:", b"quintrel-batch:")
+
+
+@pytest.mark.parametrize("words, message", [
+    (["--type", "ean13", "x.bmp"], b"quintrel-batch: --type takes"),
+    (["--scheduler"], b"quintrel-batch: --scheduler needs an address"),
+    (["--json"], b"quintrel-batch: no picture or directory given"),
+    (["--files-from", "/missing/list"], b"quintrel-batch: cannot read the list /missing/list"),
+])
+def test_a_refused_command_line_starts_no_cluster(words, message):
+    done = run_batch(*words)
+    assert (done.returncode, done.stdout) == (2, b"")
+    assert done.stderr.startswith(message)
+
+
+def test_an_unreachable_scheduler_ends_the_command_before_any_read():
+    # Nothing listens on the discard port.
+    done = run_batch("--scheduler", "tcp://127.0.0.1:9", "--json", "-", input=b"never read", **CONNECT_TIMEOUT)
+    assert (done.returncode, done.stdout) == (2, b"")
+    assert done.stderr.startswith(b"quintrel-batch: cannot reach the scheduler at tcp://127.0.0.1:9: ")
+
+
+@pytest.fixture(scope="module")
+def cluster(tmp_path_factory):
+    """A scheduler and two worker processes on 127.0.0.1, each restarted by its nanny
+    when it dies; the scheduler gives a task up after its worker died twice."""
+    import distributed
+
+    directory = tmp_path_factory.mktemp("cluster")
+    address_file = directory / "scheduler.json"
+    environment = python_environment(DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="1")
+    started = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
+                                 "--port", "0", "--no-dashboard", "--scheduler-file", address_file],
+                                env=environment, stderr=subprocess.DEVNULL, cwd=directory)]
+    try:
+        started.append(subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", address_file,
+             "--nworkers", "2", "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+             "--local-directory", directory],
+            env=environment, stderr=subprocess.DEVNULL, cwd=directory))
+        for _ in range(600):
+            if address_file.exists():
+                break
+            time.sleep(0.1)
+        with distributed.Client(scheduler_file=str(address_file), set_as_default=False, timeout=60) as client:
+            client.wait_for_workers(2, timeout=120)
+            yield client
+    finally:
+        for process in reversed(started):
+            process.terminate()
+            process.wait(timeout=60)
+
+
+@pytest.fixture(scope="module")
+def many_files(tmp_path_factory, pictures):
+    """Two dozen files, so that each worker reads several tasks of several files."""
+    root = tmp_path_factory.mktemp("many")
+    names = ["code39.png", "i2of5.png", "grey.png", "rgb.png", "pages.tif", "turned.png"]
+    for copy in range(4):
+        for name in names:
+            os.link(pictures[name], root / f"{copy}-{name}")
+    return root
+
+
+def kill_a_busy_worker(client):
+    """Kills a worker process while it reads a task; its nanny starts another."""
+    deadline = time.monotonic() + 300
+    while time.monotonic() < deadline:
+        busy = [address for address, keys in client.processing().items() if keys]
+        if busy:
+            process_ids = client.run(os.getpid, workers=busy[:1])
+            os.kill(process_ids[busy[0]], signal.SIGKILL)
+            return
+        time.sleep(0.01)
+    pytest.fail("no worker was seen reading")
+
+
+def test_a_worker_killed_mid_batch_loses_no_file_and_repeats_none(cluster, many_files):
+    words = ["--json", "--type", "all", "--rotate", "all", many_files]
+    batch = subprocess.Popen([*BATCH, "--scheduler", cluster.scheduler.address, *map(str, words)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_environment())
+    kill_a_busy_worker(cluster)
+    stdout, stderr = batch.communicate(timeout=600)
+    reference = run_quintrel_read(*words)
+    assert len(stdout.splitlines()) == len(reference.stdout.splitlines()) == 28
+    assert_same_run(subprocess.CompletedProcess(batch.args, batch.returncode, stdout, stderr), reference)
+
+
+def test_a_file_that_kills_every_worker_is_reported_alone_with_an_error(cluster, many_files):
+    from worker_poison import KillOnFile
+
+    poison = bytes(many_files / "0-i2of5.png")
+    cluster.register_worker_plugin(KillOnFile(poison), name="kill-on-file")
+    # Workers keep the functions of tasks they ran: new ones find the plugin's.
+    cluster.restart()
+    words = ["--json", "--type", "all", many_files]
+    batch = run_batch("--scheduler", cluster.scheduler.address, *words)
+    reference = run_quintrel_read(*words)
+    lines, expected = batch.stdout.splitlines(), reference.stdout.splitlines()
+    assert len(lines) == len(expected)
+    for line, wanted in zip(lines, expected):
+        page = json.loads(line)
+        if page["file"] == os.fsdecode(poison):
+            assert page["codes"] == [] and page["width"] is None
+            assert page["error"].startswith("the worker process reading it died each time it was tried")
+        else:
+            assert without_elapsed_times(line) == without_elapsed_times(wanted)
+    assert batch.stderr.startswith(poison + b": the worker process reading it died")
+    assert batch.returncode == 1

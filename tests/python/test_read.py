@@ -1,0 +1,176 @@
+"""quintrel.read() on paths, bytes, PIL images and numpy arrays, against quintrel-read's
+results for the same pictures."""
+
+import concurrent.futures
+import re
+
+import numpy
+import pytest
+from PIL import Image
+
+import quintrel
+from conftest import SAMPLES, json_pages
+
+# The samples with their window read, and pictures of every kind read for every type.
+SAMPLE_READS = [("code39.bmp", "code39"), ("i2of5.bmp", "i2of5"), ("pharmacode.bmp", "pharma")]
+PICTURE_READS = ["code39.png", "i2of5.png", "grey.png", "rgb.png", "rgba.png", "pages.tif", "code39.pdf"]
+
+
+def expected_codes(path, *options):
+    """quintrel-read --json's codes of every page, each with its page."""
+    codes = []
+    for page in json_pages(*options, path):
+        assert page["error"] is None
+        codes += [dict(code, page=page.get("page", 1)) for code in page["codes"]]
+    return codes
+
+
+def as_json(codes, expected):
+    """The codes with JSON's values, each with the fields of the expected code at its
+    place: quintrel-read's JSON of the window's read has no type, orientation or code32."""
+    full = [{"data": code.data, "area": list(code.area), "check_valid": code.check_valid, "band": list(code.band),
+             "type": code.type, "orientation": code.orientation, "code32": code.code32, "page": code.page}
+            for code in codes]
+    return [{key: fields[key] for key in (like or fields)} for fields, like in zip(full, expected + [None] * len(full))]
+
+
+def reads_of_file(path):
+    """Every input form of one picture file: its path, its bytes, and for a file of one
+    page, the PIL image and the numpy array of it."""
+    forms = {"path": str(path), "bytes": path.read_bytes()}
+    if path.suffix in (".pdf", ".tif"):
+        return forms
+    image = Image.open(path)
+    image.load()
+    forms["PIL image"] = image
+    forms["numpy array"] = numpy.asarray(image.convert("RGB") if image.mode == "P" else image)
+    return forms
+
+
+@pytest.mark.parametrize("name, types", SAMPLE_READS)
+def test_samples_read_as_quintrel_read_reads_them(name, types):
+    expected = expected_codes(SAMPLES / name, "--type", types)
+    assert expected
+    for form, image in reads_of_file(SAMPLES / name).items():
+        assert as_json(quintrel.read(image, types=types), expected) == expected, form
+
+
+@pytest.mark.parametrize("name", PICTURE_READS)
+def test_pictures_of_every_kind_read_as_quintrel_read_reads_them(pictures, name):
+    expected = expected_codes(pictures[name], "--type", "all", "--rotate", "all")
+    assert expected
+    for form, image in reads_of_file(pictures[name]).items():
+        assert as_json(quintrel.read(image, types="all", rotate="all"), expected) == expected, form
+
+
+def test_every_page_of_a_file_is_read_with_its_number(pictures):
+    codes = quintrel.read(pictures["pages.tif"], types=["code39", "i2of5"])
+    assert [(code.page, code.type, code.data) for code in codes] == [(1, "code39", "AB12"), (2, "i2of5", "12345678")]
+
+
+@pytest.mark.parametrize("name, settings, options", [
+    ("turned.png", {}, []),
+    ("turned.png", {"rotate": [90, 270]}, ["--rotate", "90,270"]),
+    ("turned.png", {"rotate": "all", "robust": True}, ["--rotate", "all", "--robust"]),
+    ("code39.bmp", {"strict": True}, ["--strict"]),
+    ("code39.bmp", {"min_len": 13}, ["--min-len", "13"]),
+    ("code39.bmp", {"head_size": 0, "step": 5, "max_codes": 1, "max_len": 12},
+     ["--head-size", "0", "--step", "5", "--max-codes", "1", "--max-len", "12"]),
+])
+def test_settings_read_as_the_command_lines_options(pictures, name, settings, options):
+    path = pictures.get(name, SAMPLES / name)
+    expected = expected_codes(path, "--type", "code39", *options)
+    assert as_json(quintrel.read(path, types="code39", **settings), expected) == expected
+
+
+def grey_code39():
+    return numpy.asarray(Image.open(SAMPLES / "code39.bmp").convert("L"))
+
+
+def pixel_layouts(grey):
+    """The same grey picture laid out in memory in different ways, and as PIL images."""
+    height, width = grey.shape
+    padded = numpy.full((height, width + 13), 255, numpy.uint8)
+    padded[:, 5:5 + width] = grey
+    bottom_up = numpy.ascontiguousarray(grey[::-1])
+    doubled = numpy.repeat(grey, 2, axis=1)
+    planes = numpy.stack([grey, grey, grey, numpy.full_like(grey, 255)])
+    return {
+        "rows apart": padded[:, 5:5 + width],
+        "rows stored bottom first": bottom_up[::-1],
+        "every other column": doubled[:, ::2],
+        "RGB channels-last view of planes": planes[:3].transpose(1, 2, 0),
+        "RGBA": numpy.ascontiguousarray(planes.transpose(1, 2, 0)),
+        "bool": grey > 127,
+        "bool rows apart": (padded > 127)[:, 5:5 + width],
+        "PIL 1-bit image": Image.fromarray(grey > 127),
+        "PIL grey image": Image.fromarray(grey),
+    }
+
+
+@pytest.mark.parametrize("layout", list(pixel_layouts(grey_code39())))
+def test_arrays_read_the_same_however_their_pixels_lie(layout):
+    grey = grey_code39()
+    assert quintrel.read(pixel_layouts(grey)[layout], types="code39") == quintrel.read(grey, types="code39")
+
+
+@pytest.mark.parametrize("cut", [1, 3, 7, 8])
+def test_a_bool_array_of_any_width_is_packed_whole(cut):
+    # Packing pads a row's last byte with black: only the picture's own columns may be read.
+    grey = grey_code39()[:, :-20 + cut]
+    assert quintrel.read(grey > 127, types="code39") == quintrel.read(grey, types="code39")
+
+
+@pytest.mark.parametrize("array", [
+    numpy.zeros((40, 40), numpy.float64),
+    numpy.zeros((40, 40), numpy.int16),
+    numpy.zeros((40, 40, 2), numpy.uint8),
+    numpy.zeros((40, 40, 3), numpy.bool_),
+    numpy.zeros(40, numpy.uint8),
+    numpy.zeros((2, 40, 40, 3), numpy.uint8),
+], ids=lambda array: f"{array.dtype}{array.shape}")
+def test_arrays_of_other_shapes_and_types_are_refused_by_name(array):
+    with pytest.raises(quintrel.Error, match=rf"shape {re.escape(str(array.shape))} and dtype {array.dtype}"):
+        quintrel.read(array)
+
+
+@pytest.mark.parametrize("mode", ["I;16", "CMYK", "LA", "F", "I"])
+def test_images_of_other_modes_are_refused_by_name(mode):
+    with pytest.raises(quintrel.Error, match=f"mode '{re.escape(mode)}'"):
+        quintrel.read(Image.new(mode, (40, 40)))
+
+
+@pytest.mark.parametrize("image, settings, message", [
+    (SAMPLES / "code39.bmp", {"types": "ean13"}, "no barcode type 'ean13'"),
+    (SAMPLES / "code39.bmp", {"types": []}, "no barcode type is asked for"),
+    (SAMPLES / "code39.bmp", {"rotate": 45}, "a turn of 45 degrees"),
+    (SAMPLES / "code39.bmp", {"head_size": 129}, "the head size is 129; it must be from 0 to 128"),
+    (SAMPLES / "code39.bmp", {"max_codes": 0}, "the most codes per picture is 0"),
+    (SAMPLES / "missing.bmp", {}, "it cannot be opened: No such file or directory"),
+    (b"not a picture", {}, "not a picture in a format that can be read"),
+    (numpy.zeros((0, 10), numpy.uint8), {}, "the image view is 10 x 0"),
+], ids=["type", "no type", "turn", "head size", "max codes", "missing file", "bytes", "empty array"])
+def test_what_cannot_be_read_raises_the_readers_message(image, settings, message):
+    with pytest.raises(quintrel.Error, match=re.escape(message)):
+        quintrel.read(image, **settings)
+
+
+def test_a_pdf_resolution_out_of_range_is_refused(pictures):
+    with pytest.raises(quintrel.Error, match="the PDF resolution of 5 dpi"):
+        quintrel.read(pictures["code39.pdf"], dpi=5)
+
+
+@pytest.mark.parametrize("image, settings", [
+    (42, {}), (SAMPLES / "code39.bmp", {"types": 3}), (SAMPLES / "code39.bmp", {"rotate": "90"}),
+], ids=["image", "types", "rotate"])
+def test_objects_of_other_kinds_raise_type_error(image, settings):
+    with pytest.raises(TypeError):
+        quintrel.read(image, **settings)
+
+
+def test_reads_on_several_threads_give_each_picture_its_codes(pictures):
+    names = ["code39.png", "i2of5.png", "grey.png", "rgb.png", "pages.tif"] * 4
+    alone = {name: quintrel.read(pictures[name], types="all") for name in set(names)}
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(lambda name: quintrel.read(pictures[name], types="all"), names))
+    assert together == [alone[name] for name in names]
