@@ -34,6 +34,7 @@ libzxing-dev
 libzbar-dev
 zbar-tools
 jq
+groff-base
 fonts-dejavu-core
 fonts-liberation2
 fonts-freefont-ttf

@@ -1,0 +1,90 @@
+#!/bin/sh
+# Installs a build into a scratch prefix and builds programs against it from outside the
+# tree, as a user would: examples/ once through the CMake package and once through
+# pkg-config, and a reader of picture files through the Pictures component. Each reads
+# samples/ and must give the installed quintrel-read's results; the reader alone must
+# bring none of the picture-file libraries. The manual must name every option.
+# Usage: installed-package.sh CMAKE NINJA CXX BUILD SOURCE VERSION
+set -eu
+cmake=$1 ninja=$2 cxx=$3 build=$4 source=$5 version=$6
+scratch=$(mktemp -d /tmp/quintrel-installed.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name libquintrel.so)")
+
+# One version for the header, the soname and the program.
+grep -qx "#define QUINTREL_VERSION \"$version\"" "$prefix/include/quintrel/Version.h" || fail "Version.h is not $version"
+readelf -d "$libdir/libquintrel.so" | grep -q "soname: \[libquintrel.so.$version\]" || fail "soname is not $version"
+[ "$("$prefix/bin/quintrel-read" --version)" = "quintrel-read $version" ] || fail "quintrel-read --version"
+
+# The manual renders without a warning and names every option the program's help names.
+manual=$(find "$prefix" -name quintrel-read.1)
+groff -man -Tascii -P-cbou -ww -rHY=0 -rLL=300n "$manual" 2>"$scratch/groff.log" >"$scratch/manual.txt"
+[ ! -s "$scratch/groff.log" ] || fail "the manual: $(cat "$scratch/groff.log")"
+for option in $("$prefix/bin/quintrel-read" --help | grep -E '^  -' | grep -oE -- '-(-[a-z0-9-]+|[a-z])\b' | sort -u); do
+    grep -qF -- "$option" "$scratch/manual.txt" || fail "the manual does not name $option"
+done
+
+# A CMake project outside the tree, finding the package in the prefix and nowhere else.
+configure() {
+    "$cmake" -S "$1" -B "$2" -G Ninja -DCMAKE_MAKE_PROGRAM="$ninja" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$2.log" 2>&1 || {
+        cat "$2.log"
+        fail "configuring $1"
+    }
+    grep -q "^Quintrel_DIR:PATH=$prefix/" "$2/CMakeCache.txt" || fail "$1 found a Quintrel outside the prefix"
+    "$cmake" --build "$2" >"$2.log" 2>&1 || {
+        cat "$2.log"
+        fail "building $1"
+    }
+}
+configure "$source/examples" "$scratch/examples"
+configure "$source/tests/install/read_pages" "$scratch/read_pages"
+
+# The same example with only pkg-config's flags.
+export PKG_CONFIG_LIBDIR="$libdir/pkgconfig"
+[ "$(pkg-config --modversion quintrel-pictures)" = "$version" ] || fail "quintrel-pictures.pc"
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 -o "$scratch/read_file_pkgconfig" "$source/examples/read_file.cpp" \
+    $(pkg-config --cflags --libs quintrel) -Wl,-rpath,"$(pkg-config --variable=libdir quintrel)" ||
+    fail "compiling examples/read_file.cpp with pkg-config --cflags --libs quintrel"
+
+# The reader alone links none of the picture-file libraries, not even through another.
+readelf -d "$scratch/examples/read_file" | grep -q "NEEDED.*\[libquintrel.so.$version\]" ||
+    fail "read_file does not link libquintrel.so.$version"
+if ldd "$scratch/examples/read_file" | grep -E "libtiff|libpng|libjpeg|poppler|Qt6"; then
+    fail "read_file pulls in the libraries above"
+fi
+
+# Each program's lines must be the installed quintrel-read's for the same picture.
+same_as_expected() {
+    "$@" >"$scratch/got" || fail "$*"
+    cmp -s "$scratch/expected" "$scratch/got" || {
+        diff "$scratch/expected" "$scratch/got" >&2
+        fail "$*"
+    }
+}
+
+# A sample, the type to read it with and the text it holds.
+read_sample() {
+    picture=$source/samples/$1
+    "$prefix/bin/quintrel-read" --json --type "$2" "$picture" | jq -r --arg type "$2" \
+        '.codes[] | [$type, .data, (if .check_valid then "valid" else "invalid" end), (.area | map(tostring) | join(" "))]
+         | join("\t")' >"$scratch/expected"
+    grep -q "	$3	" "$scratch/expected" || fail "quintrel-read does not find $3 in $1"
+    same_as_expected "$scratch/examples/read_file" "$picture" "$2"
+    same_as_expected "$scratch/read_file_pkgconfig" "$picture" "$2"
+    convert "$picture" "$scratch/picture.png"
+    same_as_expected "$scratch/read_pages/read_pages" "$2" "$scratch/picture.png"
+}
+read_sample i2of5.bmp i2of5 12345670
+read_sample code39.bmp code39 QUINTREL-39L
+read_sample pharmacode.bmp pharma 123456788
+echo "installed package: the example, its pkg-config build and a Pictures program read samples/ as quintrel-read does"
