@@ -42,7 +42,11 @@ Probe ProbeOf(const TDIB& Image)
     return probe;
 }
 
-void CheckSpanCounts(const TDIB& Image, const Probe& Where)
+// The harness's own loops over every column are left out of the coverage the fuzzer
+// steers by: tracing their comparisons cost most of a run, and found nothing.
+#define QUINTREL_HARNESS_ONLY __attribute__((no_sanitize("coverage")))
+
+QUINTREL_HARNESS_ONLY void CheckSpanCounts(const TDIB& Image, const Probe& Where)
 {
     if (Image.RowBytes == 0) return;
     for (std::int32_t y = Where.FirstRow; y <= Where.LastRow; ++y) {
@@ -65,7 +69,7 @@ void CheckPixels(TDIB& Image)
 }
 
 // The band's elements as the scan driver builds them, with what must hold between them.
-void CheckBandElements(const TDIB& Image, const Probe& Where)
+QUINTREL_HARNESS_ONLY void CheckBandElements(const TDIB& Image, const Probe& Where)
 {
     ColumnHistogram ones;
     ColumnHistogram zeros;
