@@ -10,9 +10,6 @@
 namespace quintrel {
 namespace {
 
-// A shorter segment, separators included, cannot hold a code.
-constexpr std::int32_t MinSegmentElements = 10;
-
 // Half the band's largest count, a tie going to the even neighbour.
 std::int32_t BarThreshold(std::int32_t MaxCount) { return static_cast<std::int32_t>(std::nearbyint(MaxCount * 0.5)); }
 
@@ -25,6 +22,14 @@ void CollectSeparators(const std::vector<std::uint8_t>& Classes, std::vector<std
 }
 
 } // namespace
+
+void CandidateDecoder::Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const
+{
+    Out.clear();
+    for (std::size_t k = 0; k + 1 < Band.Separators.size(); ++k)
+        if (Band.Separators[k + 1] - Band.Separators[k] + 1 >= MinSegmentElements)
+            Out.push_back({Band.Separators[k], Band.Separators[k + 1]});
+}
 
 void CountBandRuns(const BitRows& Rows, std::uint8_t BarBit, std::int32_t FirstRow, std::int32_t LastRow,
                    BandCounts& Counts, RunList& Runs)
@@ -49,8 +54,8 @@ bool BuildBandElements(BandSource& Source, std::int32_t FirstRow, std::int32_t L
     // The bands between lines of print end here.
     if (Band.Runs.size() < static_cast<std::size_t>(MinSegmentElements)) return false;
     const auto RunCount = static_cast<std::int32_t>(Band.Runs.size());
-    ClassifyElements(Band.Runs.data(), RunCount, Band.Classes, EstimateWideThreshold(Band.Runs.data(), RunCount),
-                     Band.Offsets);
+    Band.WideThreshold = EstimateWideThreshold(Band.Runs.data(), RunCount);
+    ClassifyElements(Band.Runs.data(), RunCount, Band.Classes, Band.WideThreshold, Band.Offsets);
     CollectSeparators(Band.Classes, Band.Separators);
     return true;
 }
@@ -61,12 +66,9 @@ void SweepBand(BandSource& Source, std::int32_t Centre, std::int32_t HeadSize, B
     const CodeBand Rows{Centre - HeadSize, Centre + HeadSize};
     if (!BuildBandElements(Source, Rows.FirstRow, Rows.LastRow, Band)) return;
 
-    const std::vector<std::int32_t>& Separators = Band.Separators;
-    for (std::size_t k = 0; k + 1 < Separators.size(); ++k) {
+    Decoder.Segments(Band, Band.Candidates);
+    for (const auto [Opening, Closing] : Band.Candidates) {
         if (Codes.Full()) return;
-        const std::int32_t Opening = Separators[k];
-        const std::int32_t Closing = Separators[k + 1];
-        if (Closing - Opening + 1 < MinSegmentElements) continue;
         const TRect Candidate{Band.Offsets[static_cast<std::size_t>(Opening)], Rows.FirstRow,
                               Band.Offsets[static_cast<std::size_t>(Closing)], Rows.LastRow};
         if (Codes.Blocks(Candidate)) continue;

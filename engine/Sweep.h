@@ -14,14 +14,25 @@
 
 namespace quintrel {
 
+// The elements that bound a candidate segment of a band, both included.
+struct CandidateSegment {
+    std::int32_t Opening;
+    std::int32_t Closing;
+};
+
 // One band's elements. The buffers outlive the band only to keep their capacity: every
 // band refills them all.
 struct BandElements {
     RunList Runs;
+    std::int32_t WideThreshold = 1;  // the band's estimate, which classified its runs
     std::vector<std::uint8_t> Classes;
     std::vector<std::int32_t> Offsets;
     std::vector<std::int32_t> Separators;  // every extra-wide element, however many
+    std::vector<CandidateSegment> Candidates;
 };
+
+// A shorter segment, separators included, cannot hold a code.
+inline constexpr std::int32_t MinSegmentElements = 10;
 
 // The rows of the band that decoded a code.
 struct CodeBand {
@@ -83,6 +94,10 @@ void CountBandRuns(const BitRows& Rows, std::uint8_t BarBit, std::int32_t FirstR
 class CandidateDecoder {
 public:
     virtual ~CandidateDecoder() = default;
+
+    // The band's candidate segments, left to right: each pair of consecutive separators
+    // with ten elements or more between them, both counted.
+    virtual void Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const;
 
     virtual CandidateOutcome Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                                     std::int32_t ImageWidth) = 0;

@@ -1,12 +1,14 @@
 #include "CleanDecoder.h"
 
 #include "engine/Code39FullAscii.h"
+#include "engine/Classification.h"
 #include "engine/Code39.h"
 #include "engine/ElementClass.h"
 #include "engine/Patterns.h"
 #include "engine/PharmaCode.h"
 #include "engine/Pzn.h"
 #include "engine/SymbologyDecoder.h"
+#include "engine/WidthEstimation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +16,10 @@
 namespace quintrel {
 namespace {
 
-// A quiet zone must be this many narrow widths wide, as the symbologies ask of a printer.
+// A quiet zone must be this many narrow widths wide, as the symbologies ask of a printer;
+// a scan may lose a pixel of it to the blur at each of its edges.
 constexpr std::int64_t QuietZoneNarrowWidths = 10;
+constexpr std::int64_t QuietZoneBlurPixels = 2;
 
 bool IsBar(std::uint8_t Class) { return Class % 2 == 0; }
 
@@ -55,8 +59,8 @@ bool QuietZonesHold(const BandElements& Band, std::int32_t Opening, std::int32_t
             ++narrowCount;
         }
     const auto wideEnough = [&](std::int32_t Element) {
-        return std::abs(std::int64_t{Band.Runs[static_cast<std::size_t>(Element)]}) * narrowCount >=
-               QuietZoneNarrowWidths * narrowSum;
+        return (std::abs(std::int64_t{Band.Runs[static_cast<std::size_t>(Element)]}) + QuietZoneBlurPixels) *
+                   narrowCount >= QuietZoneNarrowWidths * narrowSum;
     };
     return narrowCount > 0 && wideEnough(Opening) && wideEnough(Closing);
 }
@@ -87,6 +91,38 @@ CandidateOutcome DecodeFilledSegment(const BandElements& Band, std::int32_t Open
     if (std::holds_alternative<DecodedCode>(outcome) && !QuietZonesHold(Band, Opening, Closing))
         return CandidateFailure::StartNotFound;
     return outcome;
+}
+
+// A quiet zone is ten narrow widths or more, a code's widest element three: a space is
+// taken for a quiet zone beside the elements that follow it (Direction +1) or come before
+// it (-1) when it is more than three and a third times as wide as each of the next few of
+// them. Scale-free, so that what else lies on the band's line does not decide it.
+constexpr std::int64_t QuietZoneRatioTenths = 33;
+constexpr std::int32_t ElementsBesideQuietZone = 4;
+
+bool LooksLikeQuietZone(const BandElements& Band, std::int32_t Element, std::int32_t Direction)
+{
+    const auto count = static_cast<std::int32_t>(Band.Runs.size());
+    const std::int64_t width = -std::int64_t{Band.Runs[static_cast<std::size_t>(Element)]};
+    if (width <= 0) return false;
+    for (std::int32_t k = 1; k <= ElementsBesideQuietZone; ++k) {
+        const std::int32_t next = Element + k * Direction;
+        if (next < 0 || next >= count) return false;
+        if (10 * width < QuietZoneRatioTenths * std::abs(std::int64_t{Band.Runs[static_cast<std::size_t>(next)]}))
+            return false;
+    }
+    return true;
+}
+
+// The first space after the quiet zone Opening that looks like a quiet zone closing a
+// code, far enough on for a code to lie between: a code whose wide elements the band took
+// for separators lies whole between the two.
+std::optional<std::int32_t> QuietZoneAfter(const BandElements& Band, std::int32_t Opening)
+{
+    constexpr std::int32_t FewestElements = 10;
+    for (std::int32_t i = Opening + FewestElements - 1; i < static_cast<std::int32_t>(Band.Runs.size()); ++i)
+        if (LooksLikeQuietZone(Band, i, -1)) return i;
+    return std::nullopt;
 }
 
 bool AsksCode39Bars(BarcodeTypes Types)
@@ -131,8 +167,41 @@ std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types)
     return std::nullopt;
 }
 
+void CleanDecoder::Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const
+{
+    CandidateDecoder::Segments(Band, Out);
+    const std::size_t betweenSeparators = Out.size();
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(Band.Runs.size()); ++i) {
+        if (!LooksLikeQuietZone(Band, i, +1)) continue;
+        const std::optional<std::int32_t> end = QuietZoneAfter(Band, i);
+        if (!end) break;
+        const CandidateSegment stretch{i, *end};
+        if (std::none_of(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(betweenSeparators),
+                         [&](const CandidateSegment& S) { return S.Opening == i && S.Closing == *end; }))
+            Out.push_back(stretch);
+    }
+    std::stable_sort(Out.begin(), Out.end(),
+                     [](const CandidateSegment& A, const CandidateSegment& B) { return A.Opening < B.Opening; });
+}
+
 CandidateOutcome CleanDecoder::Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                                       std::int32_t)
+{
+    CandidateOutcome outcome = DecodeClasses(Band, Opening, Closing);
+    if (std::holds_alternative<DecodedCode>(outcome) || !LooksLikeQuietZone(Band, Opening, +1) ||
+        !LooksLikeQuietZone(Band, Closing, -1))
+        return outcome;
+    const auto first = Band.Runs.begin() + Opening;
+    const std::int32_t inner = Closing - Opening - 1;
+    const std::int32_t threshold = EstimateWideThreshold(&*(first + 1), inner);
+    segment_.Runs.assign(first, Band.Runs.begin() + Closing + 1);
+    segment_.WideThreshold = threshold;
+    ClassifyElements(segment_.Runs.data(), inner + 2, segment_.Classes, threshold, segment_.Offsets);
+    for (std::int32_t& offset : segment_.Offsets) offset += Band.Offsets[static_cast<std::size_t>(Opening)];
+    return DecodeClasses(segment_, 0, inner + 1);
+}
+
+CandidateOutcome CleanDecoder::DecodeClasses(const BandElements& Band, std::int32_t Opening, std::int32_t Closing) const
 {
     // A code needs its quiet zone on both sides: a segment bounded by a blob holds none.
     if (Band.Classes[static_cast<std::size_t>(Opening)] != ecExtraWideSpace ||

@@ -8,17 +8,28 @@ namespace quintrel {
 // Decodes a segment for every type of a set from one band's elements: the code must
 // fill the segment, its start pattern right after the opening quiet zone and its stop
 // pattern right before the closing one, both quiet zones at least ten narrow widths wide.
+// Beside the segments between separators, every stretch between two spaces that look like
+// quiet zones is a candidate, classified against its own widths when the band's classes
+// do not read it: the band's one estimate is made over everything on its line, and print
+// of other widths beside a code can pull it off the code's, or cut the code at its wide
+// elements.
 // A Code 39 symbol gets the first of its readings (pharma, pzn, code39-ascii, code39)
 // that fits it and is in the set; one that fits none of them is dropped.
 class CleanDecoder final : public CandidateDecoder {
 public:
     explicit CleanDecoder(const ReaderOptions& Options) : options_(Options) {}
 
+    // The separators' segments, and every stretch from a space that looks like a quiet
+    // zone to the next that does.
+    void Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const override;
     CandidateOutcome Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                             std::int32_t ImageWidth) override;
 
 private:
+    CandidateOutcome DecodeClasses(const BandElements& Band, std::int32_t Opening, std::int32_t Closing) const;
+
     ReaderOptions options_;
+    BandElements segment_;  // a segment classified on its own, kept for its capacity
 };
 
 // The reading of a Code 39 text that a set of types gives, or nothing when the set has

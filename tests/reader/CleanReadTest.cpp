@@ -234,6 +234,28 @@ TEST(CleanRead, NeedsTenNarrowWidthsOfQuietZoneOnBothSides)
     }
 }
 
+// Speckle on the same rows pulls a band's one estimate of narrow and wide widths off the
+// code's, so that the code's elements are misjudged or it is cut at its wide ones: the
+// stretch between its quiet zones is classified again against its own widths.
+TEST(CleanRead, ReadsACodeBesideSpeckleOnItsRows)
+{
+    for (const char* scale : {"--scale=2", "--scale=2.5"}) {
+        SCOPED_TRACE(scale);
+        const MonoPage symbol = DrawWithZint("C25INTER", "89704769", {scale});
+        MonoPage page(1400, 400);
+        std::mt19937 random(3);
+        for (std::int32_t y = 0; y < page.Height(); ++y)
+            for (std::int32_t x = 0; x < 700; ++x) page.SetBlack(x, y, random() % 2 == 0);
+        page.Blit(symbol, 760, 60);
+        ReaderOptions options;
+        options.Strict = true;
+        const std::vector<Barcode> found = Read(page, options);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].Text, "89704769");
+        ExpectAreaHugs(found[0].Area, BarsBox(symbol, 760, 60));
+    }
+}
+
 // Noise and print hold no code in any orientation.
 TEST(CleanRead, FindsNothingInNoiseOrPrint)
 {
