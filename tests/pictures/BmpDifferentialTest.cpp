@@ -154,7 +154,7 @@ void AddLayouts(std::vector<Input>& Inputs)
     for (const auto& [name, colours] : std::vector<std::pair<std::string, std::vector<std::uint32_t>>>{
              {"white-black", {0xFFFFFF, 0}}, {"black-white", {0, 0xFFFFFF}}, {"red-blue", {0xFF0000, 0x0000FF}},
              {"grey-white", {0x808080, 0xFFFFFF}}, {"white-grey", {0xFFFFFF, 0x808080}}, {"one-colour", {0xFFFFFF}}})
-        with("mono-" + name, [&](BmpParts& P) { P.BitCount = 1, P.Palette = colours; });
+        with("mono-" + name, [&colours = colours](BmpParts& P) { P.BitCount = 1, P.Palette = colours; });
     with("mono-old-header-black-white", [](BmpParts& P) { P.InfoSize = 12, P.BitCount = 1, P.Palette = {0, 0xFFFFFF}; });
     const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> masks16 = {
         {"565", {0xF800, 0x07E0, 0x001F}}, {"555", {0x7C00, 0x03E0, 0x001F}}, {"444", {0x0F00, 0x00F0, 0x000F}}};
@@ -164,11 +164,11 @@ void AddLayouts(std::vector<Input>& Inputs)
         {"no-red", {0, 0xFF00, 0xFF}}};
     for (const std::uint32_t info : {40u, 108u}) {
         for (const auto& [name, masks] : masks16)
-            with("bitfields16-" + name + "-info" + std::to_string(info), [&](BmpParts& P) {
+            with("bitfields16-" + name + "-info" + std::to_string(info), [&masks = masks, info](BmpParts& P) {
                 P.InfoSize = info, P.BitCount = 16, P.Compression = 3, P.Masks = masks;
             });
         for (const auto& [name, masks] : masks32)
-            with("bitfields32-" + name + "-info" + std::to_string(info), [&](BmpParts& P) {
+            with("bitfields32-" + name + "-info" + std::to_string(info), [&masks = masks, info](BmpParts& P) {
                 P.InfoSize = info, P.BitCount = 32, P.Compression = 3, P.Masks = masks;
             });
     }
