@@ -56,9 +56,9 @@ std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& O
 {
     RequireValidOptions(Options);
     RequireReadableSize(Image.Width(), Image.Height());
+    if (Options.Robust) return RobustRead(Image, Options);
     const MonoPicture Picture = MonoPictureOf(Image, Options.Binarize, Options.Budget);
     if (Options.IsWindowRead()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
-    if (Options.Robust) return RobustRead(Image, Picture.Rows, Picture.BarBit, Options);
     return CleanRead(Picture.Rows, Picture.BarBit, Options);
 }
 

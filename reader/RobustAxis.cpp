@@ -112,20 +112,14 @@ struct SlopeFit {
     }
 };
 
-// Whether a point of the turned picture is ink.
-bool InkAt(const FramePixels& Frame, float X, float Y)
-{
-    return Frame.Bar(static_cast<std::int32_t>(std::floor(X)), static_cast<std::int32_t>(std::floor(Y)));
-}
-
 // Steps from Along on the middle line while it stays on ink, Direction one way or the other.
 std::int32_t InkSteps(const FramePixels& Frame, const SlantedLines& Lines, float Along, float Direction,
-                      std::int32_t Limit)
+                      std::int32_t Limit, float Threshold)
 {
     std::int32_t steps = 0;
     while (steps < Limit) {
         const float along = Along + Direction * static_cast<float>(steps + 1);
-        if (!InkAt(Frame, Lines.OriginX + along * Lines.AlongX, Lines.OriginY + along * Lines.AlongY)) break;
+        if (!Frame.IsInk(Lines.OriginX + along * Lines.AlongX, Lines.OriginY + along * Lines.AlongY, Threshold)) break;
         ++steps;
     }
     return steps;
@@ -134,7 +128,8 @@ std::int32_t InkSteps(const FramePixels& Frame, const SlantedLines& Lines, float
 // How far the bar whose middle is at step Along of the middle line reaches, Direction
 // one way or the other across: the last offset at which most of its three middle columns
 // are ink, before PaperEndingBar offsets at which they are not.
-float BarEnd(const FramePixels& Frame, const SlantedLines& Lines, float Along, float Direction, std::int32_t Limit)
+float BarEnd(const FramePixels& Frame, const SlantedLines& Lines, float Along, float Direction, std::int32_t Limit,
+             float Threshold)
 {
     std::int32_t last = 0;
     for (std::int32_t offset = 1; offset <= Limit && offset - last <= PaperEndingBar; ++offset) {
@@ -142,8 +137,8 @@ float BarEnd(const FramePixels& Frame, const SlantedLines& Lines, float Along, f
         std::int32_t ink = 0;
         for (const float column : {-1.0f, 0.0f, 1.0f}) {
             const float along = Along + column;
-            ink += InkAt(Frame, Lines.OriginX + along * Lines.AlongX + across * Lines.AcrossX,
-                         Lines.OriginY + along * Lines.AlongY + across * Lines.AcrossY);
+            ink += Frame.IsInk(Lines.OriginX + along * Lines.AlongX + across * Lines.AcrossX,
+                               Lines.OriginY + along * Lines.AlongY + across * Lines.AcrossY, Threshold);
         }
         if (ink >= 2) last = offset;
     }
@@ -160,20 +155,20 @@ float Median(std::vector<float>& Values)
 
 } // namespace
 
-BarReach MeasureBarReach(const FramePixels& Frame, const SlantedLines& Lines, float Begin, float End)
+BarReach MeasureBarReach(const FramePixels& Frame, const SlantedLines& Lines, float Begin, float End, float Threshold)
 {
     const std::int32_t limit = Frame.Width() + Frame.Height();
     std::vector<float> before;
     std::vector<float> after;
     for (std::int32_t k = 0; k < ReachProbes && static_cast<std::int32_t>(before.size()) < ReachSamples; ++k) {
         const float along = Begin + (End - Begin) * (static_cast<float>(k) + 0.5f) / ReachProbes;
-        if (!InkAt(Frame, Lines.OriginX + along * Lines.AlongX, Lines.OriginY + along * Lines.AlongY)) continue;
-        const std::int32_t back = InkSteps(Frame, Lines, along, -1, limit);
-        const std::int32_t ahead = InkSteps(Frame, Lines, along, 1, limit);
+        if (!Frame.IsInk(Lines.OriginX + along * Lines.AlongX, Lines.OriginY + along * Lines.AlongY, Threshold)) continue;
+        const std::int32_t back = InkSteps(Frame, Lines, along, -1, limit, Threshold);
+        const std::int32_t ahead = InkSteps(Frame, Lines, along, 1, limit, Threshold);
         if (back + ahead + 1 < LeastFollowedBar) continue;
         const float middle = along + static_cast<float>(ahead - back) / 2;
-        before.push_back(BarEnd(Frame, Lines, middle, -1, limit));
-        after.push_back(BarEnd(Frame, Lines, middle, 1, limit));
+        before.push_back(BarEnd(Frame, Lines, middle, -1, limit, Threshold));
+        after.push_back(BarEnd(Frame, Lines, middle, 1, limit, Threshold));
     }
     return {Median(before), Median(after)};
 }

@@ -32,7 +32,7 @@ struct BarReach {
 
 // Follows bars that the middle line of Lines crosses between steps Begin and End out to
 // where they end, for a few bars spread along the code; the median of each side, which
-// specks and rough ends do not move.
-BarReach MeasureBarReach(const FramePixels& Frame, const SlantedLines& Lines, float Begin, float End);
+// specks and rough ends do not move. Threshold parts ink from paper in grey levels.
+BarReach MeasureBarReach(const FramePixels& Frame, const SlantedLines& Lines, float Begin, float End, float Threshold);
 
 } // namespace quintrel

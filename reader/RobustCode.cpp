@@ -79,6 +79,9 @@ struct LinesPlace {
         };
         keep(lines.OriginX, lines.AlongX, Frame.Width());
         keep(lines.OriginY, lines.AlongY, Frame.Height());
+        // Lines wholly outside keep no step.
+        first = std::clamp(first, static_cast<float>(Start), static_cast<float>(Start + Length));
+        last = std::clamp(last, first, static_cast<float>(Start + Length));
         LinesPlace inside = *this;
         inside.Start = static_cast<std::int32_t>(std::floor(first));
         inside.Length = std::max(0, static_cast<std::int32_t>(std::ceil(last)) - inside.Start);
@@ -91,20 +94,22 @@ struct LinesRead {
     LineCode Code;
     float Begin = 0;
     float End = 0;
+    float Threshold = 0;  // the level that parted ink from paper in the profile
 };
 
 // The first code of the symbology in a profile whose first sample is step Start.
 std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const float> Profile, std::int32_t Start,
                                      bool Code39, CodeLengths Lengths)
 {
-    const LineElements line = LineElements::FromProfile(Profile, InkThreshold(Profile, Frame.HasGrey()));
+    const float threshold = InkThreshold(Profile, Frame.HasGrey());
+    const LineElements line = LineElements::FromProfile(Profile, threshold);
     for (std::size_t first = 1; first < line.Size(); ++first) {
         if (!line.IsBar(first)) continue;
         const std::optional<LineCode> code =
             Code39 ? ReadCode39Line(line, first, Lengths) : ReadI2of5Line(line, first, Lengths);
         if (code)
             return LinesRead{*code, static_cast<float>(Start) + line.Begin(code->First),
-                             static_cast<float>(Start) + line.End(code->Last)};
+                             static_cast<float>(Start) + line.End(code->Last), threshold};
     }
     return std::nullopt;
 }
@@ -195,7 +200,7 @@ std::optional<std::pair<LinesPlace, LinesRead>> FindTilt(const FramePixels& Fram
 TRect BarsBox(const FramePixels& Frame, const LinesPlace& Place, const LinesRead& Read)
 {
     const SlantedLines axis = Place.Lines({});
-    const BarReach reach = MeasureBarReach(Frame, axis, Read.Begin, Read.End);
+    const BarReach reach = MeasureBarReach(Frame, axis, Read.Begin, Read.End, Read.Threshold);
     float left = axis.OriginX, top = axis.OriginY, right = left, bottom = top;
     bool first = true;
     for (const float along : {Read.Begin, Read.End})
@@ -233,20 +238,19 @@ std::optional<TracedCode> ReadAtGuard(const FramePixels& Frame, const GuardHit& 
     place = place.Inside(Frame);
     const std::vector<float> covering = OffsetsOver(CoveredShare * half, CoveringLinesEachSide);
 
-    // Lines over most of the bars at the traced tilt; when they do not read the code, the
-    // tilt is looked for with lines near the middle, and the code read again at the tilt
-    // found, over no more than the code and its quiet zones.
-    SplitRead read = ReadSplit(Frame, place, covering, code39, Lengths);
-    if (!read.Confirmed()) {
-        const float tiltStep = std::max(half / 2 / longest, LeastTiltStep);
-        const auto tilt = FindTilt(Frame, place, tiltStep, half, code39, Lengths);
-        if (!tilt) return std::nullopt;
+    // Lines near the middle of the bars find the code and its tilt, the traced one first;
+    // lines over most of the bars then read it again over no more than the code and its
+    // quiet zones. Where rough edges keep the few lines from reading it at any tilt, the
+    // many read it at the traced tilt.
+    const float tiltStep = std::max(half / 2 / longest, LeastTiltStep);
+    SplitRead read;
+    if (const auto tilt = FindTilt(Frame, place, tiltStep, half, code39, Lengths)) {
         place = tilt->first;
         place.Start = static_cast<std::int32_t>(std::floor(tilt->second.Begin - margin));
         place.Length = static_cast<std::int32_t>(std::ceil(tilt->second.End + margin)) - place.Start;
         place = place.Inside(Frame);
-        read = ReadSplit(Frame, place, covering, code39, Lengths);
     }
+    read = ReadSplit(Frame, place, covering, code39, Lengths);
     const LinesRead* chosen = read.Confirmed();
     if (chosen == nullptr) return std::nullopt;
     const float reach = CoveredShare * half;

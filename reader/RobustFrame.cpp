@@ -18,12 +18,15 @@ constexpr float LeastPrintContrast = 0.15f;
 
 } // namespace
 
-FramePixels::FramePixels(const ImageView& Picture, const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees)
-    : rows_(Rows), barBit_(BarBit), grey_(Picture.Format() == PixelFormat::Mono1 ? nullptr : &Picture),
-      width_(Degrees == 90 || Degrees == 270 ? Rows.Height : Rows.Width),
-      height_(Degrees == 90 || Degrees == 270 ? Rows.Width : Rows.Height)
+FramePixels::FramePixels(const ImageView& Picture, std::int32_t Degrees)
+    : barBit_(Picture.BarBit()), grey_(Picture.Format() == PixelFormat::Mono1 ? nullptr : &Picture),
+      width_(Degrees == 90 || Degrees == 270 ? Picture.Height() : Picture.Width()),
+      height_(Degrees == 90 || Degrees == 270 ? Picture.Width() : Picture.Height())
 {
-    if (grey_ != nullptr) {
+    if (grey_ == nullptr) {
+        rows_ = {Picture.Data(), Picture.Stride(), Picture.Width(), Picture.Height(),
+                 static_cast<std::int32_t>(Picture.RowBytes())};
+    } else {
         pixelBytes_ = BitsPerPixel(Picture.Format()) / 8;
         const PixelFormat format = Picture.Format();
         if (format == PixelFormat::RGB24 || format == PixelFormat::RGBA32) channels_ = {0, 1, 2};
@@ -34,55 +37,29 @@ FramePixels::FramePixels(const ImageView& Picture, const BitRows& Rows, std::uin
     switch (Degrees) {
     case 90:
         columnX_ = 0, columnY_ = 1, columnOrigin_ = 0;
-        rowX_ = -1, rowY_ = 0, rowOrigin_ = Rows.Height - 1;
+        rowX_ = -1, rowY_ = 0, rowOrigin_ = Picture.Height() - 1;
         break;
     case 180:
-        columnX_ = -1, columnY_ = 0, columnOrigin_ = Rows.Width - 1;
-        rowX_ = 0, rowY_ = -1, rowOrigin_ = Rows.Height - 1;
+        columnX_ = -1, columnY_ = 0, columnOrigin_ = Picture.Width() - 1;
+        rowX_ = 0, rowY_ = -1, rowOrigin_ = Picture.Height() - 1;
         break;
     case 270:
-        columnX_ = 0, columnY_ = -1, columnOrigin_ = Rows.Width - 1;
+        columnX_ = 0, columnY_ = -1, columnOrigin_ = Picture.Width() - 1;
         rowX_ = 1, rowY_ = 0, rowOrigin_ = 0;
         break;
     default: break;
     }
 }
 
-std::int32_t FramePixels::Level(std::int32_t X, std::int32_t Y) const
+bool FramePixels::IsInk(float X, float Y, float Threshold) const
 {
-    X = std::clamp(X, 0, width_ - 1);
-    Y = std::clamp(Y, 0, height_ - 1);
-    const std::int32_t column = columnX_ * X + columnY_ * Y + columnOrigin_;
-    const std::int32_t row = rowX_ * X + rowY_ * Y + rowOrigin_;
-    return PictureLevel(column, row);
-}
-
-float FramePixels::GreyInk(float X, float Y) const
-{
-    if (X < 0 || Y < 0 || X >= static_cast<float>(width_) || Y >= static_cast<float>(height_)) return 0;
-    const float x = X - 0.5f;
-    const float y = Y - 0.5f;
-    const float left = std::floor(x);
-    const float top = std::floor(y);
-    const float fx = x - left;
-    const float fy = y - top;
-    const auto column = static_cast<std::int32_t>(left);
-    const auto row = static_cast<std::int32_t>(top);
-    const auto level = [&](std::int32_t Dx, std::int32_t Dy) { return static_cast<float>(Level(column + Dx, row + Dy)); };
-    const float upper = level(0, 0) + fx * (level(1, 0) - level(0, 0));
-    const float lower = level(0, 1) + fx * (level(1, 1) - level(0, 1));
-    return 1.0f - (upper + fy * (lower - upper)) * (1.0f / 255);
+    if (X < 0 || Y < 0 || X >= static_cast<float>(width_) || Y >= static_cast<float>(height_)) return false;
+    return PixelInk(static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y)) > Threshold;
 }
 
 void FramePixels::AddLine(float X, float Y, float StepX, float StepY, std::span<float> Profile) const
 {
     const auto count = static_cast<std::int32_t>(Profile.size());
-    if (grey_ != nullptr) {
-        for (std::int32_t i = 0; i < count; ++i)
-            Profile[static_cast<std::size_t>(i)] +=
-                GreyInk(X + static_cast<float>(i) * StepX, Y + static_cast<float>(i) * StepY);
-        return;
-    }
     const auto width = static_cast<float>(width_);
     const auto height = static_cast<float>(height_);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -90,11 +67,7 @@ void FramePixels::AddLine(float X, float Y, float StepX, float StepY, std::span<
         const float y = Y + static_cast<float>(i) * StepY;
         if (!(x >= 0 && y >= 0 && x < width && y < height)) continue;
         // Inside the picture the coordinates are positive: truncation is the floor.
-        const auto px = static_cast<std::int32_t>(x);
-        const auto py = static_cast<std::int32_t>(y);
-        const std::int32_t column = columnX_ * px + columnY_ * py + columnOrigin_;
-        const std::int32_t row = rowX_ * px + rowY_ * py + rowOrigin_;
-        if (((rows_.Row(row)[column >> 3] >> (7 - (column & 7))) & 1) == barBit_) Profile[static_cast<std::size_t>(i)] += 1;
+        Profile[static_cast<std::size_t>(i)] += PixelInk(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     }
 }
 
@@ -106,10 +79,11 @@ void FramePixels::BandInk(std::int32_t FirstRow, std::int32_t LastRow, std::int3
         // Grey rows of the picture: bytes added as they lie, forwards or backwards.
         for (std::int32_t y = FirstRow; y <= LastRow; ++y) {
             const std::uint8_t* level = grey_->Row(rowY_ * y + rowOrigin_) + columnX_ * Left + columnOrigin_;
+            std::int32_t* sum = sums.data();
             if (columnX_ > 0)
-                for (std::int32_t i = 0; i < Count; ++i) sums[static_cast<std::size_t>(i)] += level[i];
+                for (std::int32_t i = 0; i < Count; ++i) sum[i] += level[i];
             else
-                for (std::int32_t i = 0; i < Count; ++i) sums[static_cast<std::size_t>(i)] += *(level - i);
+                for (std::int32_t i = 0; i < Count; ++i) sum[i] += level[-i];
         }
     } else if (rowX_ == 0) {
         // The band's rows are rows of the picture: each added column by column.
@@ -124,7 +98,14 @@ void FramePixels::BandInk(std::int32_t FirstRow, std::int32_t LastRow, std::int3
         const std::int32_t last = std::max(columnY_ * FirstRow, columnY_ * LastRow) + columnOrigin_;
         for (std::int32_t i = 0; i < Count; ++i) {
             const std::int32_t row = rowX_ * (Left + i) + rowOrigin_;
-            for (std::int32_t column = first; column <= last; ++column) sums[static_cast<std::size_t>(i)] += PictureLevel(column, row);
+            std::int32_t sum = 0;
+            if (pixelBytes_ == 1) {
+                const std::uint8_t* level = grey_->Row(row);
+                for (std::int32_t column = first; column <= last; ++column) sum += level[column];
+            } else {
+                for (std::int32_t column = first; column <= last; ++column) sum += PictureLevel(column, row);
+            }
+            sums[static_cast<std::size_t>(i)] = sum;
         }
     }
     const auto rows = static_cast<float>(LastRow - FirstRow + 1);
@@ -135,43 +116,45 @@ void FramePixels::BandInk(std::int32_t FirstRow, std::int32_t LastRow, std::int3
 void FramePixels::RowInk(std::int32_t Y, std::int32_t Left, std::int32_t Count, std::vector<std::uint8_t>& Ink) const
 {
     Ink.assign(static_cast<std::size_t>(std::max(Count, 0)), 0);
-    if (grey_ == nullptr) {
-        for (std::int32_t i = 0; i < Count; ++i) Ink[static_cast<std::size_t>(i)] = Bar(Left + i, Y) ? 1 : 0;
-        return;
-    }
-    // Only the part inside the picture has grey levels; the rest is paper.
+    // Only the part inside the picture has pixels; the rest is paper.
     const std::int32_t first = std::clamp(Left, 0, width_);
     const std::int32_t last = std::clamp(Left + Count, 0, width_);
     if (Y < 0 || Y >= height_ || last <= first) return;
+    if (grey_ == nullptr) {
+        for (std::int32_t x = first; x < last; ++x) Ink[static_cast<std::size_t>(x - Left)] = PixelInk(x, Y) > 0.5f ? 1 : 0;
+        return;
+    }
     std::vector<float> profile;
     BandInk(std::max(Y - 1, 0), std::min(Y + 1, height_ - 1), first, last - first, profile);
     CentreOnLocalInk(profile);
-    for (std::int32_t x = first; x < last; ++x) Ink[static_cast<std::size_t>(x - Left)] = profile[static_cast<std::size_t>(x - first)] > 0 ? 1 : 0;
+    for (std::int32_t x = first; x < last; ++x)
+        Ink[static_cast<std::size_t>(x - Left)] = profile[static_cast<std::size_t>(x - first)] > 0 ? 1 : 0;
 }
 
 void CentreOnLocalInk(std::vector<float>& Profile)
 {
     const std::size_t blocks = (Profile.size() + InkBlock - 1) / InkBlock;
-    std::vector<float> least(blocks);
-    std::vector<float> most(blocks);
+    std::vector<float> least(blocks, 1.0f);
+    std::vector<float> most(blocks, 0.0f);
     for (std::size_t b = 0; b < blocks; ++b) {
-        const auto first = Profile.begin() + static_cast<std::ptrdiff_t>(b * InkBlock);
-        const auto last = Profile.begin() + static_cast<std::ptrdiff_t>(std::min(Profile.size(), (b + 1) * InkBlock));
-        const auto [low, high] = std::minmax_element(first, last);
-        least[b] = *low;
-        most[b] = *high;
+        const std::size_t end = std::min(Profile.size(), (b + 1) * InkBlock);
+        float low = least[b];
+        float high = most[b];
+        for (std::size_t i = b * InkBlock; i < end; ++i) {
+            low = std::min(low, Profile[i]);
+            high = std::max(high, Profile[i]);
+        }
+        least[b] = low;
+        most[b] = high;
     }
-    std::vector<float> middle(blocks);
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t from = b == 0 ? 0 : b - 1;
-        const std::size_t to = std::min(blocks - 1, b + 1);
-        const float low = *std::min_element(least.begin() + static_cast<std::ptrdiff_t>(from), least.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-        const float high = *std::max_element(most.begin() + static_cast<std::ptrdiff_t>(from), most.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        const float low = std::min({least[b == 0 ? 0 : b - 1], least[b], least[std::min(blocks - 1, b + 1)]});
+        const float high = std::max({most[b == 0 ? 0 : b - 1], most[b], most[std::min(blocks - 1, b + 1)]});
         // No print here: everything is paper.
-        middle[b] = high - low < LeastPrintContrast ? 2.0f : (low + high) / 2;
+        const float middle = high - low < LeastPrintContrast ? 2.0f : (low + high) / 2;
+        const std::size_t end = std::min(Profile.size(), (b + 1) * InkBlock);
+        for (std::size_t i = b * InkBlock; i < end; ++i) Profile[i] -= middle;
     }
-    for (std::size_t b = 0; b < blocks; ++b)
-        for (std::size_t i = b * InkBlock; i < std::min(Profile.size(), (b + 1) * InkBlock); ++i) Profile[i] -= middle[b];
 }
 
 void SampleLines(const FramePixels& Frame, const SlantedLines& Lines, std::vector<float>& Profile)

@@ -12,28 +12,23 @@
 namespace quintrel {
 
 // A picture as the sweep of one orientation sees it, turned clockwise by 0, 90, 180 or
-// 270 degrees: its 1-bit rows, and the caller's grey or colour pixels when it has them.
-// Nothing is copied; a pixel is looked up where it lies.
+// 270 degrees: the caller's 1-bit rows, or its grey or colour pixels. Nothing is copied;
+// a pixel is looked up where it lies.
 class FramePixels {
 public:
-    FramePixels(const ImageView& Picture, const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees);
+    // Picture must stay in place while the frame is used.
+    FramePixels(const ImageView& Picture, std::int32_t Degrees);
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
     bool HasGrey() const { return grey_ != nullptr; }
 
-    // Whether the 1-bit pixel at X, Y of the turned picture is a bar; outside, paper.
-    bool Bar(std::int32_t X, std::int32_t Y) const
-    {
-        if (X < 0 || Y < 0 || X >= width_ || Y >= height_) return false;
-        const std::int32_t column = columnX_ * X + columnY_ * Y + columnOrigin_;
-        const std::int32_t row = rowX_ * X + rowY_ * Y + rowOrigin_;
-        return ((rows_.Row(row)[column >> 3] >> (7 - (column & 7))) & 1) == barBit_;
-    }
+    // Whether the point X, Y of the turned picture is ink: the pixel under it beyond
+    // Threshold, from 0 for paper to 1 for ink.
+    bool IsInk(float X, float Y, float Threshold) const;
 
-    // Adds the ink at X + i StepX, Y + i StepY to Profile[i], 0 for paper to 1 for ink:
-    // grey levels interpolated between the centres of the four pixels around each point
-    // when the picture has them, the 1-bit pixel under it otherwise.
+    // Adds the ink of the pixel under X + i StepX, Y + i StepY to Profile[i], from 0 for
+    // paper to 1 for ink: the grey level when the picture has them, the bit otherwise.
     void AddLine(float X, float Y, float StepX, float StepY, std::span<float> Profile) const;
 
     // The ink of the rows FirstRow to LastRow of the turned picture in each of Count
@@ -48,8 +43,14 @@ public:
     void RowInk(std::int32_t Y, std::int32_t Left, std::int32_t Count, std::vector<std::uint8_t>& Ink) const;
 
 private:
-    float GreyInk(float X, float Y) const;
-    std::int32_t Level(std::int32_t X, std::int32_t Y) const;
+    // The ink of the pixel at X, Y inside the turned picture.
+    float PixelInk(std::int32_t X, std::int32_t Y) const
+    {
+        const std::int32_t column = columnX_ * X + columnY_ * Y + columnOrigin_;
+        const std::int32_t row = rowX_ * X + rowY_ * Y + rowOrigin_;
+        if (grey_ == nullptr) return ((rows_.Row(row)[column >> 3] >> (7 - (column & 7))) & 1) == barBit_ ? 1.0f : 0.0f;
+        return static_cast<float>(255 - PictureLevel(column, row)) * (1.0f / 255);
+    }
     // The grey level of a pixel of the picture as given, which must lie inside it.
     std::int32_t PictureLevel(std::int32_t Column, std::int32_t Row) const
     {

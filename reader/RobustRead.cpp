@@ -2,6 +2,7 @@
 
 #include "CleanDecoder.h"
 #include "MergedResults.h"
+#include "MonoPicture.h"
 #include "RobustCode.h"
 #include "Turn.h"
 
@@ -53,12 +54,13 @@ std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientatio
 
 // The elements of the band FirstRow..LastRow: from the grey levels of its rows when the
 // picture has them, each column against the ink around it, so that blur and noise do not
-// decide them as thresholding the picture to one bit does; from its 1-bit runs otherwise.
-LineElements BandLine(const FramePixels& Frame, BandSource& Source, std::int32_t FirstRow, std::int32_t LastRow,
+// decide them as thresholding the picture to one bit does; from the runs of the 1-bit
+// picture's Source otherwise.
+LineElements BandLine(const FramePixels& Frame, BandSource* Source, std::int32_t FirstRow, std::int32_t LastRow,
                       RunList& Runs, std::vector<float>& Ink)
 {
-    if (!Frame.HasGrey()) {
-        Source.BandRuns(FirstRow, LastRow, Runs);
+    if (Source != nullptr) {
+        Source->BandRuns(FirstRow, LastRow, Runs);
         return LineElements::FromRuns(Runs);
     }
     Frame.BandInk(FirstRow, LastRow, 0, Frame.Width(), Ink);
@@ -113,14 +115,15 @@ void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& 
     }
 }
 
-// Moves the band down the picture as Frame shows it, each band read in every facing.
-void Sweep(const FramePixels& Frame, BandSource& Source, std::span<const Facing> Facings,
+// Moves the band down the picture as Frame shows it, each band read in every facing;
+// Source counts the bands of a 1-bit picture and is null for a grey one.
+void Sweep(const FramePixels& Frame, BandSource* Source, std::span<const Facing> Facings,
            const ReaderOptions& Options, MergedResults& Results)
 {
     RunList runs;
     std::vector<float> ink;
     std::vector<GuardHit> hits;
-    for (std::int32_t row = BandHalfHeight; row + BandHalfHeight < Source.Height(); row += BandStep) {
+    for (std::int32_t row = BandHalfHeight; row + BandHalfHeight < Frame.Height(); row += BandStep) {
         const LineElements band = BandLine(Frame, Source, row - BandHalfHeight, row + BandHalfHeight, runs, ink);
         const LineElements reversed = band.Reversed();
         for (const Facing& side : Facings) {
@@ -132,9 +135,9 @@ void Sweep(const FramePixels& Frame, BandSource& Source, std::span<const Facing>
 
 } // namespace
 
-std::vector<Barcode> RobustRead(const ImageView& Picture, const BitRows& Rows, std::uint8_t BarBit,
-                                const ReaderOptions& Options)
+std::vector<Barcode> RobustRead(const ImageView& Picture, const ReaderOptions& Options)
 {
+    const bool mono = Picture.Format() == PixelFormat::Mono1;
     MergedResults results(Options.MaxCodes);
     // Upright and upside down share their bands, and so do the quarter turns either way.
     for (const std::int32_t quarter : {0, 90}) {
@@ -142,12 +145,13 @@ std::vector<Barcode> RobustRead(const ImageView& Picture, const BitRows& Rows, s
         for (const bool halfTurned : {false, true}) {
             const std::int32_t degrees = quarter + (halfTurned ? 180 : 0);
             if (Options.Rotate.Contains(degrees))
-                facings.push_back({FramePixels(Picture, Rows, BarBit, degrees), Turn(degrees, Rows.Width, Rows.Height),
+                facings.push_back({FramePixels(Picture, degrees), Turn(degrees, Picture.Width(), Picture.Height()),
                                    halfTurned});
         }
         if (facings.empty() || results.Full()) continue;
-        const std::unique_ptr<BandSource> source = TurnedSource(Rows, BarBit, quarter);
-        Sweep(FramePixels(Picture, Rows, BarBit, quarter), *source, facings, Options, results);
+        const std::unique_ptr<BandSource> source =
+            mono ? TurnedSource(RowsOfView(Picture), Picture.BarBit(), quarter) : nullptr;
+        Sweep(FramePixels(Picture, quarter), source.get(), facings, Options, results);
     }
     return results.Take();
 }

@@ -31,8 +31,6 @@ struct KindSums {
     float Mean(std::size_t Kind) const { return Count[Kind] == 0 ? 0 : Sum[Kind] / static_cast<float>(Count[Kind]); }
 };
 
-} // namespace
-
 KindSums SumKinds(const LineElements& Line, std::size_t First, std::span<const std::uint8_t> Wide)
 {
     KindSums sums;
@@ -43,6 +41,8 @@ KindSums SumKinds(const LineElements& Line, std::size_t First, std::span<const s
     }
     return sums;
 }
+
+} // namespace
 
 void ElementWidths::Follow(const LineElements& Line, std::size_t First, std::span<const std::uint8_t> Wide,
                            float Weight)

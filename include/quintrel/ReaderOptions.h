@@ -107,7 +107,8 @@ struct ReaderOptions {
     // not shaped like the window's (one of i2of5, code39 and pharma, upright, not robust),
     // and on for one that is when Strict is true.
     std::optional<bool> Strict;
-    // The robust read for degraded scans; it chooses its own bands and implies clean results.
+    // The robust read for degraded scans; it chooses its own bands, implies clean results
+    // and reads grey and colour pictures in their grey levels: Binarize does not apply.
     bool Robust = false;
     Binarization Binarize = Binarization::Global;
     // Memory that the read's own copies of the picture reserve; none when null.
