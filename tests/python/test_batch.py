@@ -7,18 +7,22 @@ import signal
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 import pytest
 
-from conftest import READ_PROGRAM, SAMPLES, python_environment, run_quintrel_read, without_elapsed_times
+import quintrel
+from conftest import READ_PROGRAM, SAMPLES, python_environment, run_quintrel_read, run_tool, without_elapsed_times
 
 BATCH = [sys.executable, "-m", "quintrel.batch"]
+# The command as installed, beside the package in the build tree, run by its own first line.
+SCRIPT = [str(Path(quintrel.__file__).parents[1] / "quintrel-batch")]
 # Long enough for a loaded machine, short enough that an unreachable scheduler is told at once.
 CONNECT_TIMEOUT = {"DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT": "5s"}
 
 
-def run_batch(*words, input=None, cwd=None, **environment):
-    return subprocess.run([*BATCH, *map(str, words)], capture_output=True, input=input, cwd=cwd, timeout=600,
+def run_batch(*words, command=BATCH, input=None, cwd=None, **environment):
+    return subprocess.run([*command, *map(str, words)], capture_output=True, input=input, cwd=cwd, timeout=600,
                           env=python_environment(**environment))
 
 
@@ -43,7 +47,7 @@ def folder(tmp_path_factory, pictures):
 
 def test_a_folder_reads_as_quintrel_read_reads_it(folder):
     words = ["--json", "--type", "all", "--rotate", "all", folder]
-    assert_same_run(run_batch("-j", "2", *words), run_quintrel_read(*words))
+    assert_same_run(run_batch("-j", "2", *words, command=SCRIPT), run_quintrel_read(*words))
 
 
 def test_sent_bytes_lists_and_standard_input_read_as_quintrel_read_reads_them(folder, tmp_path):
@@ -116,12 +120,17 @@ def cluster(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def many_files(tmp_path_factory, pictures):
-    """Two dozen files, so that each worker reads several tasks of several files."""
-    root = tmp_path_factory.mktemp("many")
-    names = ["code39.png", "i2of5.png", "grey.png", "rgb.png", "pages.tif", "turned.png"]
+    """Two dozen files, so that each worker reads several tasks of several files; pages
+    large enough that a task lasts while a worker is killed."""
+    root, large = tmp_path_factory.mktemp("many"), tmp_path_factory.mktemp("large")
+    pages = {"pages.tif": pictures["pages.tif"]}
+    for name in ["code39.png", "i2of5.png", "grey.png", "rgb.png", "turned.png"]:
+        pages[name] = large / name
+        run_tool("convert", pictures[name], "-background", "white", "-gravity", "center", "-extent", "1600x2200",
+                 pages[name])
     for copy in range(4):
-        for name in names:
-            os.link(pictures[name], root / f"{copy}-{name}")
+        for name, page in pages.items():
+            os.link(page, root / f"{copy}-{name}")
     return root
 
 
@@ -160,7 +169,7 @@ def test_a_file_that_kills_every_worker_is_reported_alone_with_an_error(cluster,
     batch = run_batch("--scheduler", cluster.scheduler.address, *words)
     reference = run_quintrel_read(*words)
     lines, expected = batch.stdout.splitlines(), reference.stdout.splitlines()
-    assert len(lines) == len(expected)
+    assert len(lines) == len(expected), batch.stderr
     for line, wanted in zip(lines, expected):
         page = json.loads(line)
         if page["file"] == os.fsdecode(poison):
