@@ -214,8 +214,10 @@ TEST(ScarceThreads, EverythingIsReadWithTheThreadsThereAre)
     if (::geteuid() != 0 || !ReaderRunsAs(nobody)) GTEST_SKIP() << "needs root to run the reader as nobody";
     std::string paths;
     for (int i = 0; i < 8; ++i) paths += " \"$D/good.bmp\"";
-    const ChildOutcome run =
-        RunScript("exec prlimit --nproc=1:1 \"$R\" --json --type code39 -j 32" + paths, scratch, nobody);
+    // A leak check at exit needs a thread of its own, which the limit refuses.
+    const ChildOutcome run = RunScript("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                       "exec prlimit --nproc=1:1 \"$R\" --json --type code39 -j 32" + paths,
+                                       scratch, nobody);
     EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
     EXPECT_EQ(JsonLines(run).size(), 8u);
     EXPECT_EQ(run.Err, "quintrel-read: could start only 0 of 8 reading threads; reading with 1\n");
