@@ -9,7 +9,7 @@
 #include "engine/Classification.h"
 #include "engine/CodeArea.h"
 #include "engine/ElementClass.h"
-#include "engine/Interleaved2of5.h"
+#include "engine/SymbologyDecoder.h"
 #include "engine/WidthEstimation.h"
 
 #include <benchmark/benchmark.h>
@@ -140,51 +140,46 @@ void BM_ClassifyElements(benchmark::State& State)
         }
 }
 
-// One candidate of the default read (Interleaved 2 of 5), step by step as the read
-// takes it; empty where the read raises BarCodeException, so that this stage measures
-// the decoding work alone and the whole read shows what raising costs.
-std::string DecodeI2of5(std::span<const std::uint8_t> Classes, std::int32_t Pos, std::int32_t SegmentEnd,
-                        const ScanSettings& Settings)
-{
-    std::int32_t Stop = SegmentEnd;
-    if (!FindStartPattern(Classes, Pos, SegmentEnd, 5, 0, Settings.MinLen, 0, 4) ||
-        !FindStopPattern(Classes, Pos, Stop, 5, 0, Settings.MinLen, Settings.MaxLen, 4, 3))
-        return {};
-    ElementSequence Bars;
-    ElementSequence Spaces;
-    SplitBarsAndSpaces(Classes, Pos, Stop, Bars, Spaces);
-    std::string BarDigits;
-    std::string SpaceDigits;
-    if (!DecodePatterns(Bars, 5, I2of5Table, BarDigits) || !DecodePatterns(Spaces, 5, I2of5Table, SpaceDigits) ||
-        BarDigits.size() != SpaceDigits.size())
-        return {};
-    return InterleaveDigits(BarDigits, static_cast<std::int32_t>(BarDigits.size()), SpaceDigits);
-}
-
-// Every candidate between extra-wide elements that is long enough, without the overlap
-// test: the codes a read finds are decoded each time too.
+// Every candidate segment of the default read decoded by the window's own decoder,
+// without the overlap test: the codes a read finds are decoded each time too.
 void BM_CandidateDecoding(benchmark::State& State)
 {
     const StageInputs& In = Inputs();
-    const ScanSettings Settings = DefaultSweep();
+    std::vector<BandElements> Bands;
+    for (const TracedBand& Traced : In.Bands) {
+        BandElements Band;
+        Band.Runs = Traced.Runs;
+        Band.WideThreshold = Traced.WideThreshold;
+        Band.Classes = Traced.Classes;
+        Band.Offsets = Traced.Offsets;
+        for (std::size_t i = 0; i < Band.Classes.size(); ++i)
+            if (Band.Classes[i] < ecWideBar) Band.Separators.push_back(static_cast<std::int32_t>(i));
+        Bands.push_back(std::move(Band));
+    }
+    WindowDecoder Decoder(DefaultSweep());
+    const std::int32_t Width = In.Image->Width();
     std::int64_t Candidates = 0;
+    std::vector<CandidateSegment> Segments;
     for (auto _ : State)
-        for (const TracedBand& Band : In.Bands) {
-            std::vector<std::int32_t> Separators;
-            for (std::size_t i = 0; i < Band.Classes.size(); ++i)
-                if (Band.Classes[i] < ecWideBar) Separators.push_back(static_cast<std::int32_t>(i));
-            for (std::size_t k = 0; k + 1 < Separators.size(); ++k) {
-                const std::int32_t Opening = Separators[k];
-                const std::int32_t Closing = Separators[k + 1];
-                if (Closing - Opening + 1 < 10) continue;
-                const bool Quiet = Band.Classes[static_cast<std::size_t>(Opening)] == ecExtraWideSpace;
-                const std::int32_t Pos = Quiet ? Opening + 1 : Opening;
+        for (const BandElements& Band : Bands) {
+            Decoder.Segments(Band, Segments);
+            for (const auto [Opening, Closing] : Segments) {
                 ++Candidates;
-                benchmark::DoNotOptimize(DecodeI2of5(Band.Classes, Pos, Closing, Settings).size());
+                benchmark::DoNotOptimize(Decoder.Decode(Band, Opening, Closing, Width).index());
             }
         }
     State.counters["candidates"] =
         benchmark::Counter(static_cast<double>(Candidates), benchmark::Counter::kAvgIterations);
+}
+
+// The library's read of every symbology in every orientation, as quintrel-peers times it.
+void BM_ReadEveryWay(benchmark::State& State, const BenchPage* Page)
+{
+    ReaderOptions Options;
+    Options.Types = BarcodeTypes::All();
+    Options.Rotate = Orientations::All();
+    Options.MaxCodes = MaxCodesRange.Maximum;
+    for (auto _ : State) benchmark::DoNotOptimize(ReadBarcodes(Page->MonoView(), Options).size());
 }
 
 void BM_MeasureCodeArea(benchmark::State& State)
@@ -242,6 +237,7 @@ void RegisterAll()
 {
     for (const BenchPage* Page : AllPages()) {
         Register("view/" + Page->Name, BM_ReadView, Page);
+        Register("every-way/" + Page->Name, BM_ReadEveryWay, Page);
         for (const Sweep& S : Sweeps()) {
             Register(ReadName(*Page, S), BM_Read, Page, S.Settings);
             Register(FloorName(*Page, S), BM_Floor, Page, S.Settings);

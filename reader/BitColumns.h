@@ -29,6 +29,16 @@ std::int32_t CountColumnBits(const BitRows& Picture, std::int32_t X, std::int32_
 // The 8 x 8 bit block whose byte 7 - r (most significant first) holds row r, its
 // leftmost pixel the most significant bit, turned so that byte 7 - c holds column c,
 // its top pixel the most significant bit.
-std::uint64_t TransposeBitBlock(std::uint64_t Block);
+inline std::uint64_t TransposeBitBlock(std::uint64_t Block)
+{
+    // Three rounds of swapping sub-blocks across the diagonal: bits, pairs, nibbles.
+    std::uint64_t t = (Block ^ (Block >> 7)) & 0x00AA00AA00AA00AAull;
+    Block ^= t ^ (t << 7);
+    t = (Block ^ (Block >> 14)) & 0x0000CCCC0000CCCCull;
+    Block ^= t ^ (t << 14);
+    t = (Block ^ (Block >> 28)) & 0x00000000F0F0F0F0ull;
+    Block ^= t ^ (t << 28);
+    return Block;
+}
 
 } // namespace quintrel

@@ -23,6 +23,19 @@ constexpr std::int64_t QuietZoneBlurPixels = 2;
 
 bool IsBar(std::uint8_t Class) { return Class % 2 == 0; }
 
+// Whether a code of Layout with its guards and a number of characters within the
+// lengths asked for has exactly Inner elements.
+bool FillsWithCharacters(std::int32_t Inner, const SymbologyLayout& Layout, const ReaderOptions& Options)
+{
+    const std::int32_t characterElements = Layout.CharWidth + Layout.CharGap;
+    const std::int32_t dataElements = Inner - Layout.StartElements - Layout.CharGap - Layout.StopElements;
+    const std::int32_t length = dataElements / characterElements;
+    // Interleaved 2 of 5 holds its digits in pairs.
+    const bool wholePairs = Layout.CharGap != 0 || length % 2 == 0;
+    return dataElements >= 0 && dataElements % characterElements == 0 && wholePairs && length >= Options.MinLen &&
+           length <= Options.MaxLen;
+}
+
 // The frame of a code that fills the segment from Opening to Closing, or why there is none.
 std::variant<CodeFrame, CandidateFailure> SegmentFrame(const BandElements& Band, std::int32_t Opening,
                                                        std::int32_t Closing, const SymbologyLayout& Layout,
@@ -35,13 +48,8 @@ std::variant<CodeFrame, CandidateFailure> SegmentFrame(const BandElements& Band,
     CodeFrame frame;
     frame.DataStart = start + Layout.StartElements + Layout.CharGap;
     frame.Stop = Closing - Layout.StopElements;
-    const std::int32_t characterElements = Layout.CharWidth + Layout.CharGap;
-    const std::int32_t dataElements = frame.Stop - frame.DataStart;
-    const std::int32_t length = dataElements / characterElements;
-    // Interleaved 2 of 5 holds its digits in pairs.
-    const bool wholePairs = Layout.CharGap != 0 || length % 2 == 0;
-    if (dataElements < 0 || dataElements % characterElements != 0 || !wholePairs || length < Options.MinLen ||
-        length > Options.MaxLen || PatternValue(Band.Classes, frame.Stop, Layout.StopElements) != Layout.StopValue)
+    if (!FillsWithCharacters(Closing - Opening - 1, Layout, Options) ||
+        PatternValue(Band.Classes, frame.Stop, Layout.StopElements) != Layout.StopValue)
         return CandidateFailure::StopNotFound;
     frame.Left = Band.Offsets[static_cast<std::size_t>(start)];
     frame.Right = Band.Offsets[static_cast<std::size_t>(Closing)];
@@ -170,29 +178,37 @@ std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types)
 void CleanDecoder::Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const
 {
     CandidateDecoder::Segments(Band, Out);
-    const std::size_t betweenSeparators = Out.size();
+    // Both lists run left to right: a stretch that is also a segment between separators
+    // is met in step, and the two are merged, each segment before a stretch it shares
+    // its opening with.
+    const auto betweenSeparators = static_cast<std::ptrdiff_t>(Out.size());
+    std::ptrdiff_t segment = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(Band.Runs.size()); ++i) {
         if (!LooksLikeQuietZone(Band, i, +1)) continue;
         const std::optional<std::int32_t> end = QuietZoneAfter(Band, i);
         if (!end) break;
-        const CandidateSegment stretch{i, *end};
-        if (std::none_of(Out.begin(), Out.begin() + static_cast<std::ptrdiff_t>(betweenSeparators),
-                         [&](const CandidateSegment& S) { return S.Opening == i && S.Closing == *end; }))
-            Out.push_back(stretch);
+        while (segment < betweenSeparators && Out[static_cast<std::size_t>(segment)].Opening < i) ++segment;
+        bool known = false;
+        for (std::ptrdiff_t k = segment; k < betweenSeparators && Out[static_cast<std::size_t>(k)].Opening == i; ++k)
+            known = known || Out[static_cast<std::size_t>(k)].Closing == *end;
+        if (!known) Out.push_back({i, *end});
     }
-    std::stable_sort(Out.begin(), Out.end(),
-                     [](const CandidateSegment& A, const CandidateSegment& B) { return A.Opening < B.Opening; });
+    std::inplace_merge(Out.begin(), Out.begin() + betweenSeparators, Out.end(),
+                       [](const CandidateSegment& A, const CandidateSegment& B) { return A.Opening < B.Opening; });
 }
 
 CandidateOutcome CleanDecoder::Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                                       std::int32_t)
 {
     CandidateOutcome outcome = DecodeClasses(Band, Opening, Closing);
-    if (std::holds_alternative<DecodedCode>(outcome) || !LooksLikeQuietZone(Band, Opening, +1) ||
+    const std::int32_t inner = Closing - Opening - 1;
+    // Widths of its own are worth estimating only for a stretch of as many elements as a code asked for has.
+    const bool fits = (options_.Types.Contains(BarcodeType::I2of5) && FillsWithCharacters(inner, I2of5Layout, options_)) ||
+                      (AsksCode39Bars(options_.Types) && FillsWithCharacters(inner, Code39Layout, options_));
+    if (std::holds_alternative<DecodedCode>(outcome) || !fits || !LooksLikeQuietZone(Band, Opening, +1) ||
         !LooksLikeQuietZone(Band, Closing, -1))
         return outcome;
     const auto first = Band.Runs.begin() + Opening;
-    const std::int32_t inner = Closing - Opening - 1;
     const std::int32_t threshold = EstimateWideThreshold(&*(first + 1), inner);
     segment_.Runs.assign(first, Band.Runs.begin() + Closing + 1);
     segment_.WideThreshold = threshold;

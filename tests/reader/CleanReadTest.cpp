@@ -281,7 +281,7 @@ TEST(BitColumns, GatheredColumnsAreThePicturesColumns)
     const std::vector<std::uint8_t> bytes = page.PackedRows(true, 3);
     const BitRows rows{bytes.data(), page.PackedStride(3), page.Width(), page.Height(), (page.Width() + 7) / 8};
     ColumnStrip strip;
-    for (const auto [first, count] : {std::pair{0, 1}, std::pair{5, 13}, std::pair{60, 17}, std::pair{0, 77}}) {
+    for (const auto& [first, count] : {std::pair{0, 1}, std::pair{5, 13}, std::pair{60, 17}, std::pair{0, 77}}) {
         strip.Gather(rows, first, count);
         const BitRows gathered = strip.Rows();
         ASSERT_EQ(gathered.Height, count);

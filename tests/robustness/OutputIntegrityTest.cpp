@@ -142,14 +142,6 @@ TEST(OutputFailure, BrokenPipeEndsQuietlyOrIsSaid)
     EXPECT_EQ(ignored.Err, "quintrel-read: cannot write the output: Broken pipe\n");
 }
 
-std::vector<std::string> FilesIn(const std::string& Folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder)) names.push_back(entry.path().filename().native());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Annotations that do not fit: each such file gets its error and no partial picture is
 // left behind, and nothing but "PATH: message" lines reaches standard error.
 TEST(AnnotationFailure, FullFilesystemLeavesNoPartialPictures)
