@@ -1,50 +1,28 @@
 #include "Annotator.h"
 
 #include "annotate/AnnotationModuleApi.h"
+#include "pictures/ModuleLoader.h"
 #include "quintrel/Error.h"
 
-#include <dlfcn.h>
-
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 
 namespace quintrel::cli {
 namespace {
 
 constexpr char ModuleName[] = "quintrel-annotate.so";
 
-// Where the module may be: QUINTREL_ANNOTATION_MODULE alone when it is set; otherwise
-// beside the running program, where it is installed and where the build left it.
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    if (const char* chosen = std::getenv("QUINTREL_ANNOTATION_MODULE"); chosen != nullptr && *chosen != '\0')
-        return {chosen};
-    std::vector<std::filesystem::path> candidates;
-    std::error_code failure;
-    if (const auto program = std::filesystem::read_symlink("/proc/self/exe", failure); !failure)
-        candidates.push_back(program.parent_path() / ModuleName);
-    candidates.emplace_back(QUINTREL_ANNOTATION_MODULE_INSTALLED);
-    return candidates;
-}
-
 const QuintrelAnnotationModule* LoadModule()
 {
-    std::string tried;
-    for (const std::filesystem::path& candidate : ModuleCandidates()) {
-        tried += (tried.empty() ? "" : ", ") + candidate.string();
-        std::error_code failure;
-        if (!std::filesystem::is_regular_file(candidate, failure)) continue;
-        // Never closed: the toolkit it starts keeps running until the program ends.
-        void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) throw Error("the annotation module at " + candidate.string() + " cannot be loaded: " + dlerror());
-        const auto entry = reinterpret_cast<QuintrelAnnotationModuleEntry>(dlsym(handle, QUINTREL_ANNOTATION_MODULE_ENTRY));
-        const QuintrelAnnotationModule* api = entry != nullptr ? entry() : nullptr;
-        if (api == nullptr || api->Version != QUINTREL_ANNOTATION_MODULE_VERSION)
-            throw Error("the annotation module at " + candidate.string() + " is not one this program can use");
-        return api;
-    }
-    throw Error("annotated pictures need the annotation module, not found at " + tried);
+    const pictures::OpenedModule opened =
+        pictures::OpenModule(pictures::ModuleCandidates("QUINTREL_ANNOTATION_MODULE", ModuleName,
+                                                        {QUINTREL_ANNOTATION_MODULE_INSTALLED}),
+                             QUINTREL_ANNOTATION_MODULE_ENTRY, "the annotation module",
+                             "annotated pictures need the annotation module");
+    const auto entry = reinterpret_cast<QuintrelAnnotationModuleEntry>(opened.Entry);
+    const QuintrelAnnotationModule* api = entry != nullptr ? entry() : nullptr;
+    if (api == nullptr || api->Version != QUINTREL_ANNOTATION_MODULE_VERSION)
+        throw Error("the annotation module at " + opened.Path.string() + " is not one this program can use");
+    return api;
 }
 
 void AppendToString(void* Context, const char* Bytes, std::size_t Size) { static_cast<std::string*>(Context)->append(Bytes, Size); }

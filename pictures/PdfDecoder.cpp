@@ -1,40 +1,19 @@
 #include "PdfDecoder.h"
 
+#include "ModuleLoader.h"
+
 #include "pdfmodule/PdfModuleApi.h"
 
 #include "quintrel/Error.h"
 
-#include <dlfcn.h>
-
 #include <array>
-#include <cstdlib>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace quintrel::pictures {
 namespace {
 
 constexpr char ModuleName[] = "quintrel-pdf.so";
-
-// Where the module may be: QUINTREL_PDF_MODULE alone when it is set; otherwise beside
-// the object that holds this code (the pictures library or a program linked with it),
-// beside the running program, where it is installed and where the build left it.
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    if (const char* chosen = std::getenv("QUINTREL_PDF_MODULE"); chosen != nullptr && *chosen != '\0')
-        return {chosen};
-    std::vector<std::filesystem::path> candidates;
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<const void*>(&ModuleCandidates), &self) != 0 && self.dli_fname != nullptr)
-        candidates.push_back(std::filesystem::path(self.dli_fname).parent_path() / ModuleName);
-    std::error_code failure;
-    if (const auto program = std::filesystem::read_symlink("/proc/self/exe", failure); !failure)
-        candidates.push_back(program.parent_path() / ModuleName);
-    candidates.emplace_back(QUINTREL_PDF_MODULE_INSTALLED);
-    candidates.emplace_back(QUINTREL_PDF_MODULE_BUILT);
-    return candidates;
-}
 
 struct LoadedModule {
     const QuintrelPdfModule* Api = nullptr;
@@ -43,22 +22,19 @@ struct LoadedModule {
 
 LoadedModule LoadModule()
 {
-    const std::vector<std::filesystem::path> candidates = ModuleCandidates();
-    std::string tried;
-    for (const std::filesystem::path& candidate : candidates) {
-        tried += (tried.empty() ? "" : ", ") + candidate.string();
-        std::error_code failure;
-        if (!std::filesystem::is_regular_file(candidate, failure)) continue;
-        // Never closed: pages keep images the module made.
-        void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return {nullptr, "the PDF module at " + candidate.string() + " cannot be loaded: " + dlerror()};
-        const auto entry = reinterpret_cast<QuintrelPdfModuleEntry>(dlsym(handle, QUINTREL_PDF_MODULE_ENTRY));
+    try {
+        const OpenedModule opened =
+            OpenModule(ModuleCandidates("QUINTREL_PDF_MODULE", ModuleName,
+                                        {QUINTREL_PDF_MODULE_INSTALLED, QUINTREL_PDF_MODULE_BUILT}),
+                       QUINTREL_PDF_MODULE_ENTRY, "the PDF module", "PDF pages need the PDF module");
+        const auto entry = reinterpret_cast<QuintrelPdfModuleEntry>(opened.Entry);
         const QuintrelPdfModule* api = entry != nullptr ? entry() : nullptr;
         if (api == nullptr || api->Version != QUINTREL_PDF_MODULE_VERSION)
-            return {nullptr, "the PDF module at " + candidate.string() + " is not one this library can use"};
+            return {nullptr, "the PDF module at " + opened.Path.string() + " is not one this library can use"};
         return {api, {}};
+    } catch (const Error& failure) {
+        return {nullptr, failure.what()};
     }
-    return {nullptr, "PDF pages need the PDF module, not found at " + tried};
 }
 
 const QuintrelPdfModule& Module()
