@@ -13,7 +13,9 @@ public:
     TurnedCollector(MergedResults& Results, const Turn& Orientation) : results_(Results), turn_(Orientation) {}
 
     bool Full() const override { return results_.Full(); }
-    bool Blocks(const TRect& Candidate) const override { return results_.Blocks(turn_.ToPicture(Candidate)); }
+    // A segment that reaches past a code found may hold another code beside it: only one
+    // wholly inside a code found is passed over.
+    bool Blocks(const TRect& Candidate) const override { return results_.Covers(turn_.ToPicture(Candidate)); }
 
     void Record(const DecodedCode& Code, const TRect& Area, const CodeBand& Band) override
     {

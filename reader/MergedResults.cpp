@@ -36,14 +36,26 @@ bool MergedResults::Blocks(const Rect& Candidate) const
                        [&](const Barcode& Result) { return Overlap(Candidate, PlaceOf(Result.Area)); });
 }
 
+bool MergedResults::Covers(const Rect& Candidate) const
+{
+    return std::any_of(results_.begin(), results_.end(), [&](const Barcode& Result) {
+        const Rect place = PlaceOf(Result.Area);
+        return Candidate.Left >= place.Left && Candidate.Right <= place.Right && Candidate.Top >= place.Top &&
+               Candidate.Bottom <= place.Bottom;
+    });
+}
+
 void MergedResults::Add(Barcode Result)
 {
-    for (Barcode& found : results_)
-        if (found.Type == Result.Type && found.Text == Result.Text &&
-            OverlapOrTouch(PlaceOf(found.Area), PlaceOf(Result.Area))) {
+    for (Barcode& found : results_) {
+        const bool same = found.Type == Result.Type && found.Text == Result.Text;
+        if (same && OverlapOrTouch(PlaceOf(found.Area), PlaceOf(Result.Area))) {
             found.Area = Union(found.Area, Result.Area);
             return;
         }
+        // Another reading of a code already found is no second code.
+        if (!same && Overlap(PlaceOf(found.Area), PlaceOf(Result.Area))) return;
+    }
     if (!Full()) results_.push_back(std::move(Result));
 }
 

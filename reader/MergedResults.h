@@ -19,7 +19,11 @@ public:
     explicit MergedResults(std::int32_t MaxCodes) : maxCodes_(static_cast<std::size_t>(MaxCodes)) {}
 
     bool Full() const { return results_.size() >= maxCodes_; }
+    // Whether Candidate overlaps a code found.
     bool Blocks(const Rect& Candidate) const;
+    // Whether Candidate lies wholly in a code found.
+    bool Covers(const Rect& Candidate) const;
+    // A code overlapping one found with another text is left out.
     void Add(Barcode Result);
     std::vector<Barcode> Take() { return std::move(results_); }
 

@@ -215,6 +215,20 @@ TEST(CleanRead, MaxCodesCountsTheResultsOfAllOrientations)
     EXPECT_EQ(Read(page, options).size(), 3u);
 }
 
+// The band that reads a code turned a quarter clockwise comes to it through the paper
+// beside a code found upright before it: the segment reaching into that code's place
+// still gets read.
+TEST(CleanRead, ACodeWhoseSegmentReachesIntoACodeFoundIsRead)
+{
+    MonoPage page(500, 800);
+    page.Blit(DrawWithZint("CODE39", "UPRIGHT"), 10, 600);
+    page.Blit(DrawWithZint("CODE39", "SIDE", {"--rotate=270"}), 60, 20);
+    std::vector<std::string> texts;
+    for (const Barcode& code : Read(page, CleanOptions(BarcodeType::Code39, Orientations::Of(0) | Orientations::Of(90))))
+        texts.push_back(code.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"UPRIGHT", "SIDE"}));
+}
+
 // A code with print close beside it has no quiet zone: the window's read still takes
 // it, a clean read does not.
 TEST(CleanRead, NeedsTenNarrowWidthsOfQuietZoneOnBothSides)
