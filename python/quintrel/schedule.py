@@ -182,8 +182,12 @@ class _Batch:
                 self.store(index, outcome)
         elif future.status == "error":
             self.settle_failure(future.exception(), sent, alone)
-        else:
+        elif future.status == "cancelled":
             raise ClusterLost(f"a task of {len(sent)} files was {future.status}")
+        else:
+            # Read, but its worker died before the result was taken ("lost"), and the
+            # scheduler may be reading it again: its files are sent once more.
+            self.first.appendleft(sent)
 
     def settle_failure(self, failure, sent, alone):
         if not isinstance(failure, KilledWorker):
