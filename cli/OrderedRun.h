@@ -17,8 +17,8 @@ using ThreadStarter = std::function<std::jthread(std::function<void()>)>;
 
 inline std::jthread StartThread(std::function<void()> Body) { return std::jthread(std::move(Body)); }
 
-// Computes Work(0) .. Work(Count - 1) on up to Jobs threads, each call on one thread
-// from start to end. On the calling thread, Finished sees every result as soon as it
+// Computes Work(0) .. Work(Count - 1) on up to Jobs threads (on the calling thread when
+// one is enough), each call on one thread from start to end. On the calling thread, Finished sees every result as soon as it
 // is ready (in any order), and Deliver then takes the results in index order, so that
 // what is written follows the input whatever the timing. When Deliver returns false,
 // no further work starts and the run ends once the work under way is done. When fewer
@@ -63,14 +63,17 @@ void RunInInputOrder(std::size_t Count, std::size_t Jobs, const std::function<Re
 
     const std::size_t wanted = std::clamp<std::size_t>(Jobs, 1, std::max<std::size_t>(Count, 1));
     std::vector<std::jthread> workers;
-    for (std::size_t i = 0; i < wanted; ++i) {
-        try {
-            workers.push_back(Start(worker));
-        } catch (const std::system_error&) {
-            break;
+    // The work of one thread is done on the calling thread, which would only wait for it.
+    if (wanted > 1) {
+        for (std::size_t i = 0; i < wanted; ++i) {
+            try {
+                workers.push_back(Start(worker));
+            } catch (const std::system_error&) {
+                break;
+            }
         }
+        if (workers.size() < wanted) FewerThreads(workers.size(), wanted);
     }
-    if (workers.size() < wanted) FewerThreads(workers.size(), wanted);
 
     // A slot, once filled, is touched by no worker again: the calling thread reads it without the lock.
     std::vector<bool> ready(Count, false);
@@ -88,7 +91,8 @@ void RunInInputOrder(std::size_t Count, std::size_t Jobs, const std::function<Re
         }
     };
     if (workers.empty()) {
-        // No thread could be had: the calling thread does the work itself, one index at a time.
+        // One thread's work, or no thread could be had: the calling thread does the work
+        // itself, one index at a time.
         while (const std::optional<std::size_t> index = takeIndex()) {
             slots[*index] = Work(*index);
             ready[*index] = true;
