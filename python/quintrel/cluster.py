@@ -41,7 +41,13 @@ def _remote_client(scheduler):
 def _local_cluster(workers):
     # A process a core, as quintrel-read runs a thread a core; a task is given up by
     # the scheduler after its worker died twice, and then split (quintrel.schedule).
-    settings = {"distributed.scheduler.allowed-failures": 1}
+    # Dask has glibc give back every freed block above 64 KiB: a page's pixels, freed
+    # after each page, would then be faulted in afresh for the next (60 % more time a
+    # page). The workers keep glibc's own threshold, as quintrel-read does.
+    environment = dask.config.get("distributed.nanny.pre-spawn-environ", {})
+    settings = {"distributed.scheduler.allowed-failures": 1,
+                "distributed.nanny.pre-spawn-environ":
+                    {name: value for name, value in environment.items() if name != "MALLOC_TRIM_THRESHOLD_"}}
     try:
         with dask.config.set(settings):
             cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
