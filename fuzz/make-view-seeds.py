@@ -13,9 +13,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus", "read_barcodes_fuzz")
 
-spec = importlib.util.spec_from_file_location("make_seeds", os.path.join(HERE, "make-seeds.py"))
-make_seeds = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_seeds)
+seeds_module = importlib.util.spec_from_file_location("make_seeds", os.path.join(HERE, "make-seeds.py"))
+make_seeds = importlib.util.module_from_spec(seeds_module)
+seeds_module.loader.exec_module(make_seeds)
 
 # Pixel formats, in the order of quintrel::PixelFormat, with their bytes per pixel (0: packed bits).
 MONO1, GREY8, RGB24, BGR24, RGBA32, BGRA32 = range(6)
