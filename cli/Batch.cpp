@@ -57,15 +57,22 @@ struct BatchSetting {
 
     explicit BatchSetting(const CliOptions& Options) : Memory(Options.MemoryBytes.value_or(DefaultBatchMemory()))
     {
-        How.Reader = Options.Reader;
-        How.Reader.Budget = &Memory;
-        How.Pictures.PdfDpi = Options.PdfDpi;
-        How.Pictures.Budget = &Memory;
-        if (!Options.AnnotateDir.empty()) How.Annotations = &Annotations.emplace();
+        How = BatchFileReading(Options, Memory, Options.AnnotateDir.empty() ? nullptr : &Annotations.emplace());
     }
 };
 
 } // namespace
+
+FileReading BatchFileReading(const CliOptions& Options, BatchMemory& Memory, const Annotator* Annotations)
+{
+    FileReading how;
+    how.Reader = Options.Reader;
+    how.Reader.Budget = &Memory;
+    how.Pictures.PdfDpi = Options.PdfDpi;
+    how.Pictures.Budget = &Memory;
+    how.Annotations = Annotations;
+    return how;
+}
 
 std::optional<BatchPlan> PlanBatch(const CliOptions& Options, std::string& Error)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchMemory.h"
 #include "CliOptions.h"
 #include "OutputStream.h"
 #include "PageRead.h"
@@ -25,6 +26,10 @@ struct BatchPlan {
 // Nothing, with Error set to why (without the program's name), when the batch cannot
 // start; no picture has been read then.
 std::optional<BatchPlan> PlanBatch(const CliOptions& Options, std::string& Error);
+
+// How each file of a batch is read: the reader's and the pictures' settings of Options,
+// reads reserving from Memory, pictures annotated by Annotations when it is not null.
+FileReading BatchFileReading(const CliOptions& Options, BatchMemory& Memory, const Annotator* Annotations);
 
 // One input's pages: read, or, for an input that cannot be, its one page holding the error.
 std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& How, const std::string& AnnotationStem);

@@ -54,8 +54,8 @@ bool BuildBandElements(BandSource& Source, std::int32_t FirstRow, std::int32_t L
     // The bands between lines of print end here.
     if (Band.Runs.size() < static_cast<std::size_t>(MinSegmentElements)) return false;
     const auto RunCount = static_cast<std::int32_t>(Band.Runs.size());
-    Band.WideThreshold = EstimateWideThreshold(Band.Runs.data(), RunCount);
-    ClassifyElements(Band.Runs.data(), RunCount, Band.Classes, Band.WideThreshold, Band.Offsets);
+    ClassifyElements(Band.Runs.data(), RunCount, Band.Classes, EstimateWideThreshold(Band.Runs.data(), RunCount),
+                     Band.Offsets);
     CollectSeparators(Band.Classes, Band.Separators);
     return true;
 }

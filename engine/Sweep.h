@@ -24,7 +24,6 @@ struct CandidateSegment {
 // band refills them all.
 struct BandElements {
     RunList Runs;
-    std::int32_t WideThreshold = 1;  // the band's estimate, which classified its runs
     std::vector<std::uint8_t> Classes;
     std::vector<std::int32_t> Offsets;
     std::vector<std::int32_t> Separators;  // every extra-wide element, however many

@@ -133,13 +133,13 @@ std::optional<std::int32_t> QuietZoneAfter(const BandElements& Band, std::int32_
     return std::nullopt;
 }
 
+} // namespace
+
 bool AsksCode39Bars(BarcodeTypes Types)
 {
     return Types.Contains(BarcodeType::Code39) || Types.Contains(BarcodeType::Pharma) ||
            Types.Contains(BarcodeType::Code39Ascii) || Types.Contains(BarcodeType::Pzn);
 }
-
-} // namespace
 
 std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types)
 {
@@ -201,17 +201,15 @@ CandidateOutcome CleanDecoder::Decode(const BandElements& Band, std::int32_t Ope
                                       std::int32_t)
 {
     CandidateOutcome outcome = DecodeClasses(Band, Opening, Closing);
+    if (std::holds_alternative<DecodedCode>(outcome)) return outcome;
     const std::int32_t inner = Closing - Opening - 1;
     // Widths of its own are worth estimating only for a stretch of as many elements as a code asked for has.
     const bool fits = (options_.Types.Contains(BarcodeType::I2of5) && FillsWithCharacters(inner, I2of5Layout, options_)) ||
                       (AsksCode39Bars(options_.Types) && FillsWithCharacters(inner, Code39Layout, options_));
-    if (std::holds_alternative<DecodedCode>(outcome) || !fits || !LooksLikeQuietZone(Band, Opening, +1) ||
-        !LooksLikeQuietZone(Band, Closing, -1))
-        return outcome;
+    if (!fits || !LooksLikeQuietZone(Band, Opening, +1) || !LooksLikeQuietZone(Band, Closing, -1)) return outcome;
     const auto first = Band.Runs.begin() + Opening;
     const std::int32_t threshold = EstimateWideThreshold(&*(first + 1), inner);
     segment_.Runs.assign(first, Band.Runs.begin() + Closing + 1);
-    segment_.WideThreshold = threshold;
     ClassifyElements(segment_.Runs.data(), inner + 2, segment_.Classes, threshold, segment_.Offsets);
     for (std::int32_t& offset : segment_.Offsets) offset += Band.Offsets[static_cast<std::size_t>(Opening)];
     return DecodeClasses(segment_, 0, inner + 1);

@@ -32,6 +32,9 @@ private:
     BandElements segment_;  // a segment classified on its own, kept for its capacity
 };
 
+// Whether the set asks for any reading of Code 39 bars: code39, pharma, code39-ascii or pzn.
+bool AsksCode39Bars(BarcodeTypes Types);
+
 // The reading of a Code 39 text that a set of types gives, or nothing when the set has
 // no reading that fits it.
 std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types);

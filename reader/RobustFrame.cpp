@@ -1,5 +1,7 @@
 #include "RobustFrame.h"
 
+#include "MonoPicture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,8 +26,7 @@ FramePixels::FramePixels(const ImageView& Picture, std::int32_t Degrees)
       height_(Degrees == 90 || Degrees == 270 ? Picture.Width() : Picture.Height())
 {
     if (grey_ == nullptr) {
-        rows_ = {Picture.Data(), Picture.Stride(), Picture.Width(), Picture.Height(),
-                 static_cast<std::int32_t>(Picture.RowBytes())};
+        rows_ = RowsOfView(Picture);
     } else {
         pixelBytes_ = BitsPerPixel(Picture.Format()) / 8;
         const PixelFormat format = Picture.Format();

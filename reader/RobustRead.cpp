@@ -23,12 +23,6 @@ constexpr std::int32_t BandStep = 10;
 // traced rows are held at the code's edge.
 constexpr std::int32_t QuietColumns = 3;
 
-bool AsksCode39(BarcodeTypes Types)
-{
-    return Types.Contains(BarcodeType::Code39) || Types.Contains(BarcodeType::Pharma) ||
-           Types.Contains(BarcodeType::Code39Ascii) || Types.Contains(BarcodeType::Pzn);
-}
-
 // The result of a traced code under the reading the types give it; nothing when none fits.
 std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientation, BarcodeTypes Types)
 {
@@ -94,7 +88,7 @@ void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& 
     const LineElements& line = Side.HalfTurned ? Reversed : Band;
     const std::int32_t row = Side.HalfTurned ? Side.Frame.Height() - 1 - Row : Row;
     FindGuards(line, Side.HalfTurned ? Band : Reversed, Options.Types.Contains(BarcodeType::I2of5),
-               AsksCode39(Options.Types), Hits);
+               AsksCode39Bars(Options.Types), Hits);
     for (const GuardHit& hit : Hits) {
         const auto quiet = static_cast<std::int32_t>(hit.QuietEdge);
         const auto inner = static_cast<std::int32_t>(hit.InnerEdge);

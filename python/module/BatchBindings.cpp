@@ -121,13 +121,8 @@ py::tuple ReadOneFile(const Reading& Read, const std::string& Name, const std::s
     {
         const py::gil_scoped_release unlocked;
         const CliOptions& options = Read.Options;
-        cli::FileReading how;
-        cli::BatchMemory& budget = SharedBudget(options.MemoryBytes);
-        how.Reader = options.Reader;
-        how.Reader.Budget = &budget;
-        how.Pictures.PdfDpi = options.PdfDpi;
-        how.Pictures.Budget = &budget;
-        if (!options.AnnotateDir.empty()) how.Annotations = &SharedAnnotator();
+        const cli::FileReading how = cli::BatchFileReading(options, SharedBudget(options.MemoryBytes),
+                                                           options.AnnotateDir.empty() ? nullptr : &SharedAnnotator());
         std::vector<cli::PageRead> pages =
             bytes ? cli::ReadPictureBytes(Name, std::move(*bytes), how, AnnotationStem)
                   : cli::ReadInput({Path, Failure}, how, AnnotationStem);
