@@ -15,9 +15,9 @@ def bitonal(page: np.ndarray) -> Image.Image:
     return Image.fromarray(page >= 128)
 
 
-def save_picture(page: np.ndarray, path: Path, form: str) -> None:
+def save_picture(page: np.ndarray, path: Path, form: str, quality: int | None = None) -> None:
     """form: bmp, png or tiff (1-bit), grey-png (8-bit), colour-jpeg (quality 75) from
-    an RGB page."""
+    an RGB page, grey-jpeg (at `quality`)."""
     if form == "bmp":
         bitonal(page).save(path, format="BMP")
     elif form == "png":
@@ -26,19 +26,23 @@ def save_picture(page: np.ndarray, path: Path, form: str) -> None:
         bitonal(page).save(path, format="TIFF", compression="group4")
     elif form == "grey-png":
         Image.fromarray(page, mode="L").save(path, format="PNG")
+    elif form == "grey-jpeg":
+        Image.fromarray(page, mode="L").save(path, format="JPEG", quality=quality)
     elif form == "colour-jpeg":
         Image.fromarray(page, mode="RGB").save(path, format="JPEG", quality=75)
     else:
         raise ValueError(f"unknown picture form {form!r}")
 
 
-EXTENSIONS = {"bmp": ".bmp", "png": ".png", "tiff": ".tif", "grey-png": ".png", "colour-jpeg": ".jpg"}
+EXTENSIONS = {"bmp": ".bmp", "png": ".png", "tiff": ".tif", "grey-png": ".png", "colour-jpeg": ".jpg",
+              "grey-jpeg": ".jpg"}
 
 
-def write_page(directory: Path, name: str, page: np.ndarray, form: str, truth: dict) -> dict:
+def write_page(directory: Path, name: str, page: np.ndarray, form: str, truth: dict,
+               quality: int | None = None) -> dict:
     """Writes NAME.EXT and NAME.json; returns the truth record with its file name."""
     file_name = name + EXTENSIONS[form]
-    save_picture(page, directory / file_name, form)
+    save_picture(page, directory / file_name, form, quality)
     height, width = page.shape[:2]
     record = {"file": file_name, "width": width, "height": height, "form": form, **truth}
     (directory / (name + ".json")).write_text(json.dumps(record, indent=1) + "\n")

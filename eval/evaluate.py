@@ -4,7 +4,8 @@ pictures in the same run, and prints per slice recall, false positives, misreads
 time per page, the orientation check and the targets.
 
     eval/evaluate.py [--quick] [--out DIR] [--reader CMD] [--window OPTS] [--robust OPTS]
-                     [--any-orientation OPTS] [--upright-step OPTS] [--all-step OPTS] [--jobs N]
+                     [--any-orientation OPTS] [--upright-step OPTS] [--all-step OPTS] [--photo OPTS]
+                     [--jobs N]
 
 The corpora are written under OUT/corpora (OUT/corpora-quick with --quick) when
 missing. Each OPTS is the reader's options for that read, one string; a read whose
@@ -23,6 +24,7 @@ import degraded_corpus
 import formats_corpus
 import make_corpora
 import peers
+import photo_corpus
 import reader_runs
 import report
 import scores
@@ -193,6 +195,33 @@ def orientation_check(evaluation: Evaluation, upright_read: QuintrelRead, all_re
     return outcome
 
 
+def peer_wins(evaluation: Evaluation, results: dict, ours: str, pages: list[dict]) -> None:
+    """Every symbol a peer reads and our read misses, by class, with what each reader said."""
+    mine = results[ours]
+    peer_titles = [t for t in PEER_TITLES.values() if isinstance(results.get(t), scores.ReaderScore)]
+    if not isinstance(mine, scores.ReaderScore):
+        return
+    by_class: dict[str, list[str]] = {}
+    for p in pages:
+        for index, symbol in enumerate(p["symbols"]):
+            key = (p["file"], index)
+            winners = [t for t in peer_titles if key in results[t].found]
+            if key in mine.found or not winners:
+                continue
+            said = "; ".join(f"{t} {results[t].texts.get(p['file'], [])!r}" for t in peer_titles)
+            by_class.setdefault(symbol["slice"], []).append(
+                f"     {p['file']}: {symbol['type']} {symbol['data']!r}, module {symbol['module']} px: {said}; "
+                f"{ours} {mine.texts.get(p['file'], [])!r}")
+    total = sum(len(lines) for lines in by_class.values())
+    evaluation.say(f"-- read by a peer and missed by the {ours}: {total} symbols")
+    for name in [s.name for s in photo_corpus.SHOTS]:
+        if name in by_class:
+            evaluation.say(f"   {name}: {len(by_class[name])}")
+            for line in by_class[name]:
+                evaluation.say(line)
+    evaluation.say()
+
+
 def verdict(holds: bool, unread: int = 0) -> str:
     """A count target holds only over what was read: pictures the reader could not read
     are said."""
@@ -206,6 +235,29 @@ def free_page_false_positives(scores_of_corpora: list[scores.ReaderScore]) -> tu
     free = [t for score in scores_of_corpora for name, t in score.slices.items() if name.startswith("code-free")]
     return (sum(t.free_page_results for t in free), sum(t.free_pages for t in free),
             sum(t.errors + t.aborts for t in free))
+
+
+def photo_targets(photos: dict, ours: str) -> list:
+    """Each class at least 5 points above the better peer (or 100 %), no false positive,
+    no misread."""
+    score = photos.get(ours)
+    if not isinstance(score, scores.ReaderScore):
+        return [[f"{ours}, photo corpus", "-", score or "not measured"]]
+    rows = []
+    for shot in photo_corpus.SHOTS:
+        if shot.name not in score.slices:
+            continue
+        mine = score.slices[shot.name].recall or 0.0
+        best = max((photos[p].slices[shot.name].recall or 0.0) for p in PEER_TITLES.values()
+                   if isinstance(photos.get(p), scores.ReaderScore) and shot.name in photos[p].slices)
+        rows.append([f"{ours}, photos, {shot.name}: >= best peer + 5 points or 100%",
+                     f"{mine:.1f}% vs {best:.1f}%", verdict(mine >= 100.0 or mine >= best + 5.0)])
+    fp, free, unread = free_page_false_positives([score])
+    rows.append([f"{ours}: no false positive on the {free} code-free photos", str(fp), verdict(fp == 0, unread)])
+    overall = score.slices[scores.OVERALL]
+    rows.append([f"{ours}: no misread, photo corpus", str(overall.misreads), verdict(overall.misreads == 0,
+                                                                                     overall.errors)])
+    return rows
 
 
 def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robust: str, any_orientation: str) -> list:
@@ -268,6 +320,8 @@ def parse_arguments() -> argparse.Namespace:
     parser.add_argument("--upright-step", default="--step 4",
                         help="the upright read of the orientation check, run once per type")
     parser.add_argument("--all-step", default="--type all --rotate all --step 4")
+    parser.add_argument("--photo", default="--robust --type all --rotate all",
+                        help="options of the default read, measured on the photo corpus")
     parser.add_argument("--corpus", action="append", choices=list(make_corpora.CORPORA),
                         help="only this corpus (again for more)")
     parser.add_argument("--jobs", "-j", type=int, default=2, help="pictures at a time for generation and peers")
@@ -288,7 +342,7 @@ def main() -> None:
     any_orientation = QuintrelRead(args.any_orientation, tuple(shlex.split(args.any_orientation)))
     evaluation.say(f"reader: {shlex.join(evaluation.reader)}")
     evaluation.say()
-    found = {"orientation": {}, "degraded": {}, "formats": {}}
+    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}}
     check = {}
     if "orientation" in names:
         pages = corpus_files.load_truth(root / "orientation")
@@ -308,9 +362,21 @@ def main() -> None:
         corpus_header(evaluation, "formats", root / "formats", pages)
         found["formats"] = evaluate_readers(evaluation, [window, robust], ["zxing"], pages,
                                             list(formats_corpus.RENDERINGS))
+    photo = QuintrelRead("default read", tuple(shlex.split(args.photo)))
+    if "photos" in names:
+        pages = corpus_files.load_truth(root / "photos")
+        corpus_header(evaluation, "photos", root / "photos", pages)
+        found["photos"] = evaluate_readers(evaluation, [photo], ["zxing", "zbar"], pages,
+                                           [s.name for s in photo_corpus.SHOTS])
+        peer_wins(evaluation, found["photos"], photo.title, pages)
     evaluation.say("== targets ==")
-    evaluation.say(report.targets_table(targets(found["degraded"], found["orientation"], check, found["formats"],
-                                                robust.title, any_orientation.title)))
+    rows = []
+    if any(n in names for n in ("orientation", "degraded", "formats")):
+        rows += targets(found["degraded"], found["orientation"], check, found["formats"], robust.title,
+                        any_orientation.title)
+    if "photos" in names:
+        rows += photo_targets(found["photos"], photo.title)
+    evaluation.say(report.targets_table(rows))
     evaluation.say()
     evaluation.say(f"evaluation: {time.monotonic() - started:.0f} s; corpora in {root}")
     report_path = args.out / ("report-quick.txt" if args.quick else "report.txt")

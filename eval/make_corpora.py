@@ -3,7 +3,7 @@
 
     eval/make_corpora.py [--quick] [--jobs N] [--force] OUT_DIR [NAME...]
 
-NAME is orientation, degraded or formats (default: all three). A corpus whose
+NAME is orientation, degraded, formats or photos (default: all four). A corpus whose
 manifest already matches (same generator version, same sizes) is left as it is.
 """
 
@@ -19,14 +19,16 @@ import degraded_corpus
 import formats_corpus
 import orientation_corpus
 import page
+import photo_corpus
 
 # A corpus's number goes up whenever a change of the generators changes its pictures.
-GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1}
-SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502}
+GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1, "photos": 1}
+SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502, "photos": 2525}
 CORPORA = {
     "orientation": (orientation_corpus, orientation_corpus.FULL, orientation_corpus.QUICK),
     "degraded": (degraded_corpus, degraded_corpus.FULL, degraded_corpus.QUICK),
     "formats": (formats_corpus, formats_corpus.FULL, formats_corpus.QUICK),
+    "photos": (photo_corpus, photo_corpus.FULL, photo_corpus.QUICK),
 }
 
 
@@ -84,7 +86,7 @@ def ensure(root: Path, names: list[str], quick: bool, jobs: int, force: bool = F
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out_dir", type=Path)
-    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded or formats")
+    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded, formats or photos")
     parser.add_argument("--quick", action="store_true", help="small corpora, for trying things")
     parser.add_argument("--jobs", "-j", type=int, default=2)
     parser.add_argument("--force", action="store_true", help="write the corpora even when up to date")

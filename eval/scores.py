@@ -41,6 +41,7 @@ class ReaderScore:
     found: set = field(default_factory=set)  # (file, symbol index) of every symbol matched
     notes: list = field(default_factory=list)
     error_messages: dict = field(default_factory=dict)  # message -> pages
+    texts: dict = field(default_factory=dict)  # file -> the texts the reader gave on it
     wall_seconds: float | None = None
 
     def tally(self, name: str) -> Tally:
@@ -59,6 +60,7 @@ def score_reader(truth_pages: list[dict], results: dict, asked: set[str] | None,
                 tally.symbols += 1
                 tally.found += index in page_score.found
         score.found |= {(truth["file"], index) for index in page_score.found}
+        score.texts[truth["file"]] = [code.get("data", "") for code in page.codes]
         for tally in (score.tally(truth["slice"]), score.slices[OVERALL]):
             _add_page(tally, truth, page, page_score)
         score.notes += [f"{truth['file']}: {note}" for note in page_score.notes]

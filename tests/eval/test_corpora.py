@@ -9,7 +9,9 @@ from PIL import Image
 import corpus_files
 import degraded_corpus
 import formats_corpus
+import matching
 import orientation_corpus
+import photo_corpus
 
 FORMATS = zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39
 
@@ -88,3 +90,40 @@ def test_formats_renderings_share_one_truth(tmp_path):
     assert boxes[0] == boxes[1] == boxes[2]
     assert Image.open(tmp_path / records[2]["file"]).mode == "RGB"
     assert corpus_files.load_truth(tmp_path)[0]["path"] == str(tmp_path / records[0]["file"])
+
+
+SHOTS = {shot.name: shot for shot in photo_corpus.SHOTS}
+
+
+@pytest.mark.parametrize("name", ["tight crop", "thin strip, turned", "perspective 5-20 deg", "curved label",
+                                  "bars cut at one end"])
+def test_photos_read_as_and_where_the_truth_says(name, tmp_path):
+    (record,) = photo_corpus.coded_picture(tmp_path, 3, 0, SHOTS[name])
+    (symbol,) = record["symbols"]
+    picture = np.asarray(Image.open(tmp_path / record["file"]).convert("L"))
+    assert picture.shape == (record["height"], record["width"])
+    results = zxingcpp.read_barcodes(picture, formats=FORMATS, try_rotate=True, try_downscale=False)
+    assert [r.text for r in results] == [symbol["code39_text"]]
+    p = results[0].position
+    area = [min(p.top_left.x, p.bottom_left.x), min(p.top_left.y, p.top_right.y),
+            max(p.top_right.x, p.bottom_right.x) + 1, max(p.bottom_left.y, p.bottom_right.y) + 1]
+    assert matching.overlap(area, symbol["box"]) > 0
+    left, top, right, bottom = symbol["box"]
+    if name == "tight crop":
+        assert left <= 3 and right >= record["width"] - 3
+    if name == "thin strip, turned":
+        assert symbol["orientation"] in (90, 270) and 4 <= record["width"] <= 20 < record["height"]
+    if name == "bars cut at one end":
+        assert top == 0 or bottom == record["height"]
+
+
+def test_photos_come_from_their_seed_and_code_free_ones_hold_no_symbol(tmp_path):
+    (tmp_path / "a").mkdir()
+    first = photo_corpus.coded_picture(tmp_path / "a", 3, 7, SHOTS["JPEG q30-70"])
+    again = photo_corpus.coded_picture(tmp_path, 3, 7, SHOTS["JPEG q30-70"])
+    assert first[0]["form"] == "grey-jpeg" and first[0]["symbols"] == again[0]["symbols"]
+    assert (tmp_path / "a" / first[0]["file"]).read_bytes() == (tmp_path / again[0]["file"]).read_bytes()
+    kinds = len(photo_corpus.FREE_KINDS)
+    free = [photo_corpus.free_picture(tmp_path, 3, index)[0] for index in range(2 * kinds, 3 * kinds)]
+    assert [r["slice"] for r in free] == [f"code-free, {kind}" for kind in photo_corpus.FREE_KINDS]
+    assert all(not r["symbols"] and 4 <= r["height"] <= 20 for r in free)

@@ -9,6 +9,7 @@ import pytest
 import corpus_files
 import evaluate
 import orientation_corpus
+import photo_corpus
 
 # Reports every symbol of the page's truth it is asked for: per type at 0 degrees, or
 # every type and orientation with --rotate all, except label MISSED turned 270.
@@ -75,3 +76,41 @@ def test_targets_hold_or_miss_or_say_why_not_measured(corpus):
     assert verdicts["every: no prefix read, no repeat"] == "holds"
     assert verdicts["robust read targets"] == "not measured"
     assert orientation["every"].slices["overall"].found == 7
+
+
+# Reports the truth of every photo but photo-0000.
+PHOTO_READER = r'''#!/usr/bin/python3
+import json, sys
+args = sys.argv[1:]
+for path in args[args.index("--") + 1:]:
+    truth = json.load(open(path.rsplit(".", 1)[0] + ".json"))
+    codes = [] if "photo-0000" in path else [
+        {"data": s["data"], "area": s["box"], "type": s["type"], "orientation": s["orientation"], "code32": s["code32"]}
+        for s in truth["symbols"]]
+    print(json.dumps({"file": path, "elapsed_ms": 1, "codes": codes, "error": None}))
+'''
+
+
+def test_photo_harness_lists_what_a_peer_reads_and_we_miss(tmp_path):
+    shots = {s.name: s for s in photo_corpus.SHOTS}
+    photo_corpus.coded_picture(tmp_path, 3, 0, shots["tight crop"])
+    photo_corpus.coded_picture(tmp_path, 3, 1, shots["curved label"])
+    photo_corpus.free_picture(tmp_path, 3, 0)
+    reader = tmp_path / "reader"
+    reader.write_text(PHOTO_READER)
+    reader.chmod(reader.stat().st_mode | stat.S_IXUSR)
+    evaluation = evaluate.Evaluation(argparse.Namespace(reader=str(reader), jobs=1))
+    pages = corpus_files.load_truth(tmp_path)
+    ours = evaluate.QuintrelRead("default read", ())
+    found = evaluate.evaluate_readers(evaluation, [ours], ["zxing", "zbar"], pages, list(shots))
+    evaluate.peer_wins(evaluation, found, ours.title, pages)
+    tight = pages[1]["symbols"][0]
+    listed = evaluation.lines[evaluation.lines.index("-- read by a peer and missed by the default read: 1 symbols"):]
+    assert listed[1] == "   tight crop: 1"
+    assert listed[2].startswith(f"     photo-0000.png: {tight['type']} {tight['data']!r}")
+    assert f"zxing-cpp [{tight['code39_text']!r}]" in listed[2] and listed[2].endswith("default read []")
+    verdicts = {what: verdict for what, _, verdict in evaluate.photo_targets(found, ours.title)}
+    assert verdicts["default read, photos, tight crop: >= best peer + 5 points or 100%"] == "MISSED"
+    assert verdicts["default read, photos, curved label: >= best peer + 5 points or 100%"] == "holds"
+    assert verdicts["default read: no false positive on the 1 code-free photos"] == "holds"
+    assert verdicts["default read: no misread, photo corpus"] == "holds"
