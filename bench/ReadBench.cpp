@@ -149,7 +149,6 @@ void BM_CandidateDecoding(benchmark::State& State)
     for (const TracedBand& Traced : In.Bands) {
         BandElements Band;
         Band.Runs = Traced.Runs;
-        Band.WideThreshold = Traced.WideThreshold;
         Band.Classes = Traced.Classes;
         Band.Offsets = Traced.Offsets;
         for (std::size_t i = 0; i < Band.Classes.size(); ++i)
