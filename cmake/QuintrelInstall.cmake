@@ -76,3 +76,6 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/quintrel-read.1.in ${PROJECT_BINARY_DI
 install(FILES ${PROJECT_BINARY_DIR}/quintrel-read.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
 
 include(${CMAKE_CURRENT_LIST_DIR}/QuintrelPackage.cmake)
+
+# The licence and the licences of what the binaries link.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quintrel COMPONENT Library)
