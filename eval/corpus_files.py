@@ -80,6 +80,7 @@ def symbol_truth(symbol, box: tuple[int, int, int, int], orientation: int, **att
         "code39_text": symbol.code39_text,
         "code32": symbol.code32 or None,
         "check_valid": symbol.check_valid,
+        "hri": symbol.hri or None,
         "box": [int(v) for v in box],
         "orientation": orientation,
         **attributes,

@@ -28,6 +28,14 @@ def element_widths(is_wide: list[bool], module: int, ratio: float, spread: int =
     return widths
 
 
+def module_widths(modules: list[int], module: int, spread: int = 0) -> list[int]:
+    """Pixel widths of elements given in modules (Code 128's 1 to 4), bar first, with ink
+    spread or erosion as element_widths has it."""
+    if abs(spread) > module - 1:
+        raise ValueError(f"a spread of {spread} pixels would erase {module}-pixel elements")
+    return [count * module + (spread if index % 2 == 0 else -spread) for index, count in enumerate(modules)]
+
+
 def edge_positions(widths: list[int], quiet: int) -> np.ndarray:
     """Columns at which the elements start, and the column after the last one."""
     return quiet + np.concatenate(([0], np.cumsum(widths)))
@@ -87,5 +95,12 @@ def draw_label(is_wide: list[bool], module: int, ratio: float, height: int, quie
                rng: np.random.Generator | None = None) -> SymbolDrawing:
     """A symbol as printed on a label: its elements, quiet zones of `quiet_modules`
     narrow widths on each side and a blank strip above and below."""
-    widths = element_widths(is_wide, module, ratio, spread)
+    return draw_widths(element_widths(is_wide, module, ratio, spread), module, height, quiet_modules,
+                       vertical_modules, jitter, rng)
+
+
+def draw_widths(widths: list[int], module: int, height: int, quiet_modules: int, vertical_modules: int = 2,
+                jitter: int = 0, rng: np.random.Generator | None = None) -> SymbolDrawing:
+    """Elements of the given pixel widths as a label: quiet zones of `quiet_modules` modules
+    on each side and a blank strip above and below."""
     return draw_symbol(widths, height, quiet_modules * module, vertical_modules * module, jitter, rng)

@@ -19,6 +19,7 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
+import code128_corpus
 import corpus_files
 import degraded_corpus
 import formats_corpus
@@ -92,9 +93,9 @@ class Evaluation:
             return f"not measured: the reader read none of the pictures ({message})"
         return score
 
-    def peer(self, name: str, pages: list[dict]) -> scores.ReaderScore:
+    def peer(self, name: str, pages: list[dict], family: str) -> scores.ReaderScore:
         self.progress(f"{PEER_TITLES[name]}: {len(pages)} pictures")
-        results, wall = peers.read_all(name, [p["path"] for p in pages], self.jobs)
+        results, wall = peers.read_all(name, [p["path"] for p in pages], self.jobs, family=family)
         score = scores.score_reader(pages, results, None, peer=True)
         score.wall_seconds = wall
         return score
@@ -129,18 +130,26 @@ def corpus_header(evaluation: Evaluation, name: str, directory: Path, pages: lis
     evaluation.say()
 
 
+PEER_COMMANDS = {
+    ("zxing", "narrow-wide"): "zxingcpp.read_barcodes(formats=ITF|Code39, try_rotate=True, try_downscale=False)",
+    ("zbar", "narrow-wide"): "pyzbar.decode(symbols=[I25, CODE39])",
+    ("zxing", "code128"): "zxingcpp.read_barcodes(formats=Code128, try_rotate=True, try_downscale=False)",
+    ("zbar", "code128"): "pyzbar.decode(symbols=[CODE128])",
+}
+
+
 def evaluate_readers(evaluation: Evaluation, reads: list[QuintrelRead], peer_names: list[str], pages: list[dict],
-                     order: list[str]) -> dict:
-    """Every reader over the same pictures; their sections and the recall side by side."""
+                     order: list[str], family: str = "narrow-wide") -> dict:
+    """Every reader over the same pictures; their sections and the recall side by side.
+    family: the formats the peers read, narrow-wide or code128."""
     results: dict[str, scores.ReaderScore | str] = {}
     for read in reads:
         results[read.title] = evaluation.quintrel(read, pages)
         evaluation.reader_section(read.title, read.describe(evaluation.reader), results[read.title], order, False)
     for name in peer_names:
-        results[PEER_TITLES[name]] = evaluation.peer(name, pages)
-        command = {"zxing": "zxingcpp.read_barcodes(formats=ITF|Code39, try_rotate=True, try_downscale=False)",
-                   "zbar": "pyzbar.decode(symbols=[I25, CODE39])"}[name]
-        evaluation.reader_section(PEER_TITLES[name], command, results[PEER_TITLES[name]], order, True)
+        results[PEER_TITLES[name]] = evaluation.peer(name, pages, family)
+        evaluation.reader_section(PEER_TITLES[name], PEER_COMMANDS[name, family], results[PEER_TITLES[name]], order,
+                                  True)
     evaluation.say(report.recall_table(results, order))
     evaluation.say()
     return results
@@ -308,6 +317,31 @@ def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robus
     return rows
 
 
+def code128_targets(found: dict, reads: list[str]) -> list:
+    """Each read of the Code 128 corpus: every slice at least 5 points above the better peer
+    or 100 %, no false positive on the code-free pages, no misread."""
+    rows = []
+    for title in reads:
+        score = found.get(title)
+        if not isinstance(score, scores.ReaderScore):
+            rows.append([f"Code 128, {title} targets", "-", score or "not measured"])
+            continue
+        for fault in code128_corpus.SLICES:
+            if fault.name not in score.slices:
+                continue
+            ours = score.slices[fault.name].recall or 0.0
+            best = max((found[p].slices[fault.name].recall or 0.0) for p in PEER_TITLES.values() if p in found)
+            rows.append([f"Code 128, {title}, {fault.name}: >= better peer + 5 points or 100%",
+                         f"{ours:.1f}% vs {best:.1f}%", verdict(ours >= 100.0 or ours >= best + 5.0)])
+        fp, free, unread = free_page_false_positives([score])
+        rows.append([f"Code 128, {title}: no false positive on the {free} code-free pages", str(fp),
+                     verdict(fp == 0, unread)])
+        overall = score.slices[scores.OVERALL]
+        rows.append([f"Code 128, {title}: no misread", str(overall.misreads),
+                     verdict(overall.misreads == 0, overall.errors)])
+    return rows
+
+
 def parse_arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quick", action="store_true", help="small corpora, for trying things")
@@ -322,6 +356,10 @@ def parse_arguments() -> argparse.Namespace:
     parser.add_argument("--all-step", default="--type all --rotate all --step 4")
     parser.add_argument("--photo", default="--robust --type all --rotate all",
                         help="options of the default read, measured on the photo corpus")
+    parser.add_argument("--code128", default="--robust --type code128,gs1-128 --rotate all --max-len 63",
+                        help="the read of the Code 128 corpus")
+    parser.add_argument("--code128-fast", default="--type code128,gs1-128 --rotate all --max-len 63",
+                        help="the fast read of the Code 128 corpus")
     parser.add_argument("--corpus", action="append", choices=list(make_corpora.CORPORA),
                         help="only this corpus (again for more)")
     parser.add_argument("--jobs", "-j", type=int, default=2, help="pictures at a time for generation and peers")
@@ -342,7 +380,7 @@ def main() -> None:
     any_orientation = QuintrelRead(args.any_orientation, tuple(shlex.split(args.any_orientation)))
     evaluation.say(f"reader: {shlex.join(evaluation.reader)}")
     evaluation.say()
-    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}}
+    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}}
     check = {}
     if "orientation" in names:
         pages = corpus_files.load_truth(root / "orientation")
@@ -369,6 +407,13 @@ def main() -> None:
         found["photos"] = evaluate_readers(evaluation, [photo], ["zxing", "zbar"], pages,
                                            [s.name for s in photo_corpus.SHOTS])
         peer_wins(evaluation, found["photos"], photo.title, pages)
+    code128_reads = [QuintrelRead("Code 128 read", tuple(shlex.split(args.code128))),
+                     QuintrelRead("Code 128 fast read", tuple(shlex.split(args.code128_fast)))]
+    if "code128" in names:
+        pages = corpus_files.load_truth(root / "code128")
+        corpus_header(evaluation, "code128", root / "code128", pages)
+        found["code128"] = evaluate_readers(evaluation, code128_reads, ["zxing", "zbar"], pages,
+                                            [f.name for f in code128_corpus.SLICES], "code128")
     evaluation.say("== targets ==")
     rows = []
     if any(n in names for n in ("orientation", "degraded", "formats")):
@@ -376,6 +421,8 @@ def main() -> None:
                         any_orientation.title)
     if "photos" in names:
         rows += photo_targets(found["photos"], photo.title)
+    if "code128" in names:
+        rows += code128_targets(found["code128"], [read.title for read in code128_reads])
     evaluation.say(report.targets_table(rows))
     evaluation.say()
     evaluation.say(f"evaluation: {time.monotonic() - started:.0f} s; corpora in {root}")

@@ -3,7 +3,7 @@
 
     eval/make_corpora.py [--quick] [--jobs N] [--force] OUT_DIR [NAME...]
 
-NAME is orientation, degraded, formats or photos (default: all four). A corpus whose
+NAME is orientation, degraded, formats, photos or code128 (default: all five). A corpus whose
 manifest already matches (same generator version, same sizes) is left as it is.
 """
 
@@ -14,6 +14,7 @@ import sys
 import time
 from pathlib import Path
 
+import code128_corpus
 import corpus_files
 import degraded_corpus
 import formats_corpus
@@ -22,13 +23,14 @@ import page
 import photo_corpus
 
 # A corpus's number goes up whenever a change of the generators changes its pictures.
-GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1, "photos": 1}
-SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502, "photos": 2525}
+GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1, "photos": 1, "code128": 1}
+SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502, "photos": 2525, "code128": 1801}
 CORPORA = {
     "orientation": (orientation_corpus, orientation_corpus.FULL, orientation_corpus.QUICK),
     "degraded": (degraded_corpus, degraded_corpus.FULL, degraded_corpus.QUICK),
     "formats": (formats_corpus, formats_corpus.FULL, formats_corpus.QUICK),
     "photos": (photo_corpus, photo_corpus.FULL, photo_corpus.QUICK),
+    "code128": (code128_corpus, code128_corpus.FULL, code128_corpus.QUICK),
 }
 
 
@@ -86,7 +88,7 @@ def ensure(root: Path, names: list[str], quick: bool, jobs: int, force: bool = F
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out_dir", type=Path)
-    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded, formats or photos")
+    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded, formats, photos or code128")
     parser.add_argument("--quick", action="store_true", help="small corpora, for trying things")
     parser.add_argument("--jobs", "-j", type=int, default=2)
     parser.add_argument("--force", action="store_true", help="write the corpora even when up to date")

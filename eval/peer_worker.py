@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """A child process that reads pictures with one peer reader, for peers.py.
 
-    peer_worker.py zxing|zbar
+    peer_worker.py zxing|zbar [narrow-wide|code128]
 
 Reads one picture path per line on standard input and answers each with one JSON
 line: {"codes": [{"type", "data", "area": [l, t, r, b]}], "ms": CPU time of the read
 call}. Runs in a child because Debian's zxing-cpp 1.4 aborts on some pages: the
 parent sees the pipe close and counts the picture as an abort.
+
+The second argument names the formats read: Interleaved 2 of 5 and Code 39 (the
+default), or Code 128. Both peers report Code 128 and GS1-128 as one format (ZBar cannot
+tell a leading FNC1), so their Code 128 results are all of type code128; both give the
+element string of a GS1-128 symbol without its leading FNC1 and with a GS for every
+other, as the truth's data has it.
 """
 
 import json
@@ -23,11 +29,15 @@ def box_of(points: list[tuple[float, float]]) -> list[int]:
     return [int(min(xs)), int(min(ys)), int(max(xs)) + 1, int(max(ys)) + 1]
 
 
-def zxing_reader():
+def zxing_reader(family: str):
     import zxingcpp
 
-    formats = zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39
-    types = {zxingcpp.BarcodeFormat.ITF: "i2of5", zxingcpp.BarcodeFormat.Code39: "code39"}
+    if family == "code128":
+        formats = zxingcpp.BarcodeFormat.Code128
+    else:
+        formats = zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39
+    types = {zxingcpp.BarcodeFormat.ITF: "i2of5", zxingcpp.BarcodeFormat.Code39: "code39",
+             zxingcpp.BarcodeFormat.Code128: "code128"}
 
     def read(grey: np.ndarray) -> list[dict]:
         results = zxingcpp.read_barcodes(grey, formats=formats, try_rotate=True, try_downscale=False)
@@ -42,11 +52,11 @@ def zxing_reader():
     return read
 
 
-def zbar_reader():
+def zbar_reader(family: str):
     from pyzbar import pyzbar
 
-    wanted = [pyzbar.ZBarSymbol.I25, pyzbar.ZBarSymbol.CODE39]
-    types = {"I25": "i2of5", "CODE39": "code39"}
+    wanted = [pyzbar.ZBarSymbol.CODE128] if family == "code128" else [pyzbar.ZBarSymbol.I25, pyzbar.ZBarSymbol.CODE39]
+    types = {"I25": "i2of5", "CODE39": "code39", "CODE128": "code128"}
 
     def read(grey: np.ndarray) -> list[dict]:
         height, width = grey.shape
@@ -67,7 +77,7 @@ READERS = {"zxing": zxing_reader, "zbar": zbar_reader}
 
 
 def main() -> None:
-    read = READERS[sys.argv[1]]()
+    read = READERS[sys.argv[1]](sys.argv[2] if len(sys.argv) > 2 else "narrow-wide")
     for line in sys.stdin:
         path = line.rstrip("\n")
         try:

@@ -27,14 +27,15 @@ class PeerPage:
 class Child:
     """One worker process, started again after it dies."""
 
-    def __init__(self, reader: str):
+    def __init__(self, reader: str, family: str):
         self.reader = reader
+        self.family = family
         self.process: subprocess.Popen | None = None
 
     def _start(self) -> subprocess.Popen:
         if self.process is None or self.process.poll() is not None:
             self.process = subprocess.Popen(
-                [sys.executable, str(WORKER), self.reader], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                [sys.executable, str(WORKER), self.reader, self.family], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                 stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
         return self.process
 
@@ -63,15 +64,17 @@ class Child:
             self.process.wait()
 
 
-def read_all(reader: str, paths: list[str], jobs: int = 2, timeout: float = 120.0) -> tuple[dict, float]:
-    """Every picture's PeerPage by path, and the wall time of the whole batch."""
+def read_all(reader: str, paths: list[str], jobs: int = 2, timeout: float = 120.0,
+             family: str = "narrow-wide") -> tuple[dict, float]:
+    """Every picture's PeerPage by path, and the wall time of the whole batch; family: the
+    formats read, narrow-wide (Interleaved 2 of 5 and Code 39) or code128."""
     work: queue.Queue = queue.Queue()
     for path in paths:
         work.put(path)
     results: dict[str, PeerPage] = {}
 
     def drain() -> None:
-        child = Child(reader)
+        child = Child(reader, family)
         try:
             while True:
                 try:

@@ -11,7 +11,8 @@ import random
 import subprocess
 from dataclasses import dataclass
 
-ZINT_SYMBOLOGY = {"i2of5": "C25INTER", "code39": "CODE39", "pharma": "CODE32"}
+ZINT_SYMBOLOGY = {"i2of5": "C25INTER", "code39": "CODE39", "pharma": "CODE32", "code128": "CODE128",
+                  "gs1-128": "GS1_128"}
 CODE39_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"
 PHARMA_ALPHABET = "0123456789BCDFGHJKLMNPQRSTUVWXYZ"
 # Data characters of the generated Code 39 texts: no space (readers trim it) and none of
@@ -23,13 +24,14 @@ CODE39_DATA_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-."
 class Symbol:
     """One symbol to draw: what zint encodes and what a reader should report."""
 
-    type: str  # i2of5, code39 or pharma: the reading a reader asked for all three should give
+    type: str  # i2of5, code39, pharma, code128 or gs1-128: the reading a reader asked for all should give
     encoded: str  # the data handed to zint
     with_check: bool  # zint adds the check digit or character (pharma: always)
     data: str  # the text the reader reports; for pharma the number without leading zeros
     code39_text: str  # the Code 39 text of the bars (pharma); equal to data otherwise
     code32: str  # pharma: "A" and the nine digits; empty otherwise
     check_valid: bool
+    hri: str = ""  # gs1-128: the element string with each AI in parentheses; empty otherwise
 
 
 def i2of5_check_digit(digits: str) -> str:
@@ -135,13 +137,65 @@ def random_symbol(rng: random.Random, kind: str) -> Symbol:
 
 SYMBOL_KINDS = ("i2of5", "i2of5+check", "code39", "code39+check", "pharma")
 
+# Code 128 texts: printable ASCII without space at either end (some readers trim it), and
+# nothing of the high half (ZBar does not read FNC4).
+CODE128_TEXT_CHARACTERS = "".join(chr(c) for c in range(33, 127))
+CODE128_KINDS = ("code128 text", "code128 digits", "code128 mixed", "gs1-128")
+GROUP_SEPARATOR = "\x1d"
+
+
+def make_code128(text: str) -> Symbol:
+    return Symbol("code128", text, True, text, "", "", True)
+
+
+def make_gs1_128(fields: list[tuple[str, str]]) -> Symbol:
+    """fields: (AI, value) pairs. The element string puts a GS after every field of
+    variable length that another follows, as zint's FNC1 there reads."""
+    fixed = {"01": 14, "17": 6, "11": 6, "00": 18}
+    encoded = "".join(f"[{ai}]{value}" for ai, value in fields)
+    data = ""
+    for index, (ai, value) in enumerate(fields):
+        data += ai + value
+        if ai not in fixed and index + 1 < len(fields):
+            data += GROUP_SEPARATOR
+    hri = "".join(f"({ai}){value}" for ai, value in fields)
+    return Symbol("gs1-128", encoded, True, data, "", "", True, hri)
+
+
+def random_code128(rng: random.Random, kind: str) -> Symbol:
+    """kind: one of CODE128_KINDS. Texts of 4 to 24 characters, digits runs to 30."""
+    if kind == "code128 digits":
+        return make_code128("".join(rng.choice("0123456789") for _ in range(rng.choice([6, 10, 14, 20, 30]))))
+    if kind == "code128 mixed":
+        letters = "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(rng.randint(2, 4)))
+        digits = "".join(rng.choice("0123456789") for _ in range(rng.choice([6, 8, 12])))
+        return make_code128(letters + digits + rng.choice(["", "-A", "/x"]))
+    if kind == "gs1-128":
+        gtin = "".join(rng.choice("0123456789") for _ in range(13))
+        fields = [("01", gtin + i2of5_check_digit(gtin))]
+        if rng.random() < 0.7:
+            fields.append(("17", f"{rng.randint(24, 35):02d}{rng.randint(1, 12):02d}{rng.randint(1, 28):02d}"))
+        if rng.random() < 0.7:
+            fields.append(("10", "".join(rng.choice("ABCDEFGHJKLMNPRSTUVWXYZ0123456789") for _ in range(rng.randint(3, 10)))))
+        if rng.random() < 0.4:
+            fields.append(("21", "".join(rng.choice("0123456789") for _ in range(rng.randint(4, 12)))))
+        return make_gs1_128(fields)
+    first, last = rng.choice(CODE128_TEXT_CHARACTERS), rng.choice(CODE128_TEXT_CHARACTERS)
+    middle = "".join(rng.choice(CODE128_TEXT_CHARACTERS + " ") for _ in range(rng.randint(2, 22)))
+    return make_code128(first + middle + last)
+
 
 def zint_modules(symbol: Symbol) -> str:
     """The row of modules zint draws for the symbol, "1" for a dark module."""
-    command = ["zint", "-b", ZINT_SYMBOLOGY[symbol.type], "-d", symbol.encoded, "--dump"]
-    if symbol.with_check and symbol.type != "pharma":
-        command.append("--vers=1")
-    dump = subprocess.run(command, check=True, capture_output=True, text=True).stdout.split()
+    options = ["--vers=1"] if symbol.with_check and symbol.type in ("i2of5", "code39") else []
+    return zint_row(ZINT_SYMBOLOGY[symbol.type], symbol.encoded, options)
+
+
+def zint_row(symbology: str, data: str, options: list[str] = ()) -> str:
+    """The row of modules zint draws for data in a symbology of its naming, "1" for a dark
+    module; of a symbol of several rows (EAN's guard bars), the first."""
+    command = ["zint", "-b", symbology, "-d", data, "--dump", *options]
+    dump = subprocess.run(command, check=True, capture_output=True, text=True).stdout.splitlines()[0].split()
     bits = "".join(f"{int(group, 16):0{4 * len(group)}b}" for group in dump)
     return bits.rstrip("0")
 
@@ -157,6 +211,11 @@ def module_runs(modules: str) -> list[int]:
             runs.append(1)
             previous = bit
     return runs
+
+
+def element_modules(symbol: Symbol) -> list[int]:
+    """The symbol's elements, bar first, in modules (Code 128's are 1 to 4 wide)."""
+    return module_runs(zint_modules(symbol))
 
 
 def element_is_wide(symbol: Symbol) -> list[bool]:

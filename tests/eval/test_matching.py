@@ -12,8 +12,11 @@ PHARMA = {"type": "pharma", "data": "123456788", "code39_text": "3PRM8N", "code3
           "box": [100, 400, 300, 460], "orientation": 90, "slice": "s"}
 CODE39 = {"type": "code39", "data": "ABCX", "code39_text": "ABCX", "code32": None,
           "box": [500, 100, 700, 160], "orientation": 0, "slice": "s"}
-TRUTHS = [I2OF5, PHARMA, CODE39]
+GS1 = {"type": "gs1-128", "data": "10AB\x1d17261231", "code39_text": "", "code32": None,
+       "hri": "(10)AB(17)261231", "box": [500, 400, 700, 460], "orientation": 0, "slice": "s"}
+TRUTHS = [I2OF5, PHARMA, CODE39, GS1]
 ON_I2OF5, ON_PHARMA, ON_CODE39 = [98, 110, 302, 150], [100, 420, 300, 420], [500, 130, 700, 130]
+ON_GS1 = [500, 430, 700, 430]
 ALL = {"i2of5", "code39", "pharma"}
 
 
@@ -45,6 +48,11 @@ def code(reading, data, area, **more):
     # peers read Code 32 bars as Code 39: that is their finding it
     ([code("code39", "3PRM8N", ON_PHARMA)], None, True, {1}, {}),
     ([code("code39", "ABCX", ON_CODE39, orientation=90)], ALL, False, {2}, {"wrong_orientation": 1}),
+    # GS1-128 is its own type to quintrel; the peers report it as Code 128, their data counts
+    ([code("gs1-128", "10AB\x1d17261231", ON_GS1)], ALL | {"gs1-128"}, False, {3}, {}),
+    ([code("code128", "10AB\x1d17261231", ON_GS1)], ALL | {"gs1-128"}, False, set(), {"misreads": 1}),
+    ([code("code128", "10AB\x1d17261231", ON_GS1)], None, True, {3}, {}),
+    ([code("code128", "10AB17261231", ON_GS1)], None, True, set(), {"misreads": 1}),
 ])
 def test_score_page(codes, asked, peer, found, counts):
     score = matching.score_page(TRUTHS, codes, asked, peer)

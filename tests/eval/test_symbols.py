@@ -75,3 +75,20 @@ def test_redrawn_elements_at_zints_ratio_are_zints_modules(symbol, ratio):
     widths = drawing.element_widths(symbols.element_is_wide(symbol), 1, ratio)
     row = drawing.draw_symbol(widths, 1, 0).ink[0]
     assert "".join("1" if ink else "0" for ink in row) == symbols.zint_modules(symbol)
+
+
+def test_code128_truths_are_what_zxing_reads_from_the_redrawn_modules():
+    """Every kind of the Code 128 corpus, drawn from zint's modules as the corpus draws it:
+    zxing-cpp's text is the truth's data, GS1-128 symbols carry zxing's GS1 identifier."""
+    import random
+    rng = random.Random(11)
+    for kind in symbols.CODE128_KINDS:
+        for _ in range(3):
+            symbol = symbols.random_code128(rng, kind)
+            widths = drawing.module_widths(symbols.element_modules(symbol), 3)
+            ink = drawing.draw_widths(widths, 3, 30, 10).ink
+            read = zxingcpp.read_barcodes(np.where(ink, 0, 255).astype(np.uint8),
+                                          formats=zxingcpp.BarcodeFormat.Code128)
+            assert [(r.text, r.symbology_identifier == "]C1") for r in read] == \
+                [(symbol.data, symbol.type == "gs1-128")], symbol
+            assert symbol.type != "gs1-128" or symbol.hri.startswith("(01)")
