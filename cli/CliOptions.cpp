@@ -12,6 +12,9 @@
 namespace quintrel::cli {
 namespace {
 
+using batch::InputSource;
+using batch::OutputForm;
+
 struct IntegerOption {
     std::string_view Name;
     std::int64_t Min;
@@ -227,7 +230,7 @@ std::optional<std::string> TakeChoice(ArgumentCursor& Cursor, const std::string&
 }
 
 // Every option but help and version; the error text when its value is refused.
-std::optional<std::string> TakeOption(ArgumentCursor& Cursor, CliOptions& Options)
+std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettings& Options)
 {
     const std::string& name = Cursor.Name();
     if (name == "--json") {
@@ -287,7 +290,7 @@ std::optional<std::string> TakeOption(ArgumentCursor& Cursor, CliOptions& Option
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& Args)
 {
     ParsedCommandLine parsed;
-    CliOptions& options = parsed.Options;
+    batch::BatchSettings& options = parsed.Options;
     ArgumentCursor cursor(Args);
     while (!cursor.AtEnd()) {
         cursor.Advance();

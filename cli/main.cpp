@@ -1,14 +1,17 @@
-#include "Batch.h"
 #include "CliOptions.h"
-#include "OutputStream.h"
+#include "batch/Batch.h"
+#include "batch/OutputStream.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace quintrel::batch;
 using namespace quintrel::cli;
 
 namespace {
+
+constexpr char Program[] = "quintrel-read";
 
 // A standard stream closed by the caller would be handed to the next file opened, and the
 // report would be written into a picture: each closed one gets /dev/null. Returns whether
@@ -41,14 +44,14 @@ int main(int argc, char* argv[])
     case CommandAction::ShowHelp:
     case CommandAction::ShowVersion:
         if (output.Write(parsed.Action == CommandAction::ShowHelp ? HelpText() : VersionText())) return esCodesFound;
-        std::fprintf(stderr, "quintrel-read: cannot write the output: %s\n", output.Failure()->c_str());
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", Program, output.Failure()->c_str());
         return esOutputFailed;
     case CommandAction::RefuseUsage:
-        std::fprintf(stderr, "quintrel-read: %s\nTry 'quintrel-read --help' for more information.\n",
-                     parsed.Error.c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", Program, parsed.Error.c_str(),
+                     Program);
         return esUsageError;
     case CommandAction::Read: break;
     }
 
-    return RunBatch(parsed.Options, output);
+    return RunBatch(parsed.Options, output, Program);
 }

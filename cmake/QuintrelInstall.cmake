@@ -2,7 +2,7 @@
 #   Library   libquintrel, its headers, the CMake package and quintrel.pc
 #   Pictures  libquintrel-pictures, Pictures.h, quintrel-pictures.pc and the PDF module
 #             (installed by pictures/ into ${CMAKE_INSTALL_LIBDIR}/quintrel)
-#   Tools     quintrel-read, its man page and the annotation module (installed by cli/
+#   Tools     quintrel-read, its man page and the annotation module (installed by batch/
 #             beside the PDF module)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace quintrel {
@@ -59,6 +61,28 @@ inline void MemoryReservation::Release()
     budget_ = nullptr;
     bytes_ = 0;
 }
+
+// A budget of a fixed number of bytes, shared by every read given it (PictureOptions and
+// ReaderOptions of reads on any threads): what the reads of a batch may hold at once.
+class FixedMemoryBudget final : public MemoryBudget {
+public:
+    explicit FixedMemoryBudget(std::uint64_t Bytes) : total_(Bytes) {}
+
+    MemoryReservation Reserve(std::uint64_t Bytes) override;
+    std::uint64_t Total() const { return total_; }
+
+private:
+    void Release(std::uint64_t Bytes) noexcept override;
+
+    const std::uint64_t total_;
+    std::uint64_t held_ = 0;
+    std::mutex mutex_;
+    std::condition_variable released_;
+};
+
+// A budget's size when none is given: half of the smallest of the memory available, the
+// cgroup's limit and the process's address-space and data limits (4 GiB when none is known).
+std::uint64_t DefaultMemoryBudgetBytes();
 
 // Reserves Bytes from Budget, or nothing when there is no budget.
 inline MemoryReservation ReserveMemory(MemoryBudget* Budget, std::uint64_t Bytes)

@@ -1,15 +1,17 @@
 #include "BatchBindings.h"
 
-#include "cli/Annotator.h"
-#include "cli/Batch.h"
-#include "cli/BatchMemory.h"
+#include "batch/Annotator.h"
+#include "batch/BatchPlan.h"
+#include "batch/BatchReport.h"
+#include "batch/BatchSettings.h"
+#include "batch/OutputStream.h"
+#include "batch/PictureRead.h"
 #include "cli/CliOptions.h"
-#include "cli/OutputStream.h"
 #include "quintrel/Error.h"
+#include "quintrel/MemoryBudget.h"
 
 #include <pybind11/stl.h>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,85 +24,47 @@ namespace py = pybind11;
 namespace quintrel::python {
 namespace {
 
-using cli::CliOptions;
+using batch::BatchSettings;
 
-// What decides a file's output, as a task carries it to a worker: quintrel-read's
-// options without the inputs, and whether the batch has several files.
+// What decides a file's output, as a task carries it to a worker: the batch's settings
+// without the inputs, and whether the batch has several files.
 struct Reading {
-    CliOptions Options;
+    BatchSettings Settings;
     bool WithHeadings = false;
 };
 
-constexpr std::array<BarcodeType, 5> EveryType = {BarcodeType::I2of5, BarcodeType::Code39, BarcodeType::Pharma,
-                                                  BarcodeType::Code39Ascii, BarcodeType::Pzn};
-constexpr std::array<std::int32_t, 4> EveryTurn = {0, 90, 180, 270};
-
 py::tuple ReadingState(const Reading& Read)
 {
-    const CliOptions& options = Read.Options;
-    const ReaderOptions& reader = options.Reader;
-    py::list types;
-    for (const BarcodeType type : EveryType) types.append(reader.Types.Contains(type));
-    py::list turns;
-    for (const std::int32_t turn : EveryTurn) turns.append(reader.Rotate.Contains(turn));
-    return py::make_tuple(types, turns, reader.HeadSize, reader.MovingStep, reader.MaxCodes, reader.MinLen,
-                          reader.MaxLen, reader.Strict, reader.Robust, static_cast<int>(reader.Binarize),
-                          py::bytes(options.TypeName), static_cast<int>(options.Output), py::bytes(options.AnnotateDir),
-                          options.PdfDpi, options.MemoryBytes, Read.WithHeadings);
+    return py::make_tuple(py::bytes(batch::EncodeSettings(Read.Settings)), Read.WithHeadings);
 }
 
 Reading ReadingFromState(const py::tuple& State)
 {
-    if (State.size() != 16) throw Error("the reading settings of a task are not those of this version of quintrel");
-    Reading read;
-    CliOptions& options = read.Options;
-    ReaderOptions& reader = options.Reader;
-    const auto types = State[0].cast<std::vector<bool>>();
-    const auto turns = State[1].cast<std::vector<bool>>();
-    reader.Types = {};
-    for (std::size_t i = 0; i < EveryType.size() && i < types.size(); ++i)
-        if (types[i]) reader.Types = reader.Types | EveryType[i];
-    reader.Rotate = {};
-    for (std::size_t i = 0; i < EveryTurn.size() && i < turns.size(); ++i)
-        if (turns[i]) reader.Rotate = reader.Rotate | Orientations::Of(EveryTurn[i]);
-    reader.HeadSize = State[2].cast<std::int32_t>();
-    reader.MovingStep = State[3].cast<std::int32_t>();
-    reader.MaxCodes = State[4].cast<std::int32_t>();
-    reader.MinLen = State[5].cast<std::int32_t>();
-    reader.MaxLen = State[6].cast<std::int32_t>();
-    reader.Strict = State[7].cast<std::optional<bool>>();
-    reader.Robust = State[8].cast<bool>();
-    reader.Binarize = static_cast<Binarization>(State[9].cast<int>());
-    options.TypeName = State[10].cast<std::string>();
-    options.Output = static_cast<cli::OutputForm>(State[11].cast<int>());
-    options.AnnotateDir = State[12].cast<std::string>();
-    options.PdfDpi = State[13].cast<std::int32_t>();
-    options.MemoryBytes = State[14].cast<std::optional<std::uint64_t>>();
-    read.WithHeadings = State[15].cast<bool>();
-    return read;
+    if (State.size() != 2) throw Error("the settings sent to a worker are not those of this version of quintrel");
+    return {batch::DecodeSettings(State[0].cast<std::string>()), State[1].cast<bool>()};
 }
 
 // One budget for every read of this process with the same size: a worker runs several
 // tasks at once, and their reads share the memory as the threads of quintrel-read do.
 // The default size is taken once, as quintrel-read takes it: what is available changes
 // as the process reads.
-cli::BatchMemory& SharedBudget(std::optional<std::uint64_t> Asked)
+FixedMemoryBudget& SharedBudget(std::optional<std::uint64_t> Asked)
 {
-    static const std::uint64_t defaultBytes = cli::DefaultBatchMemory();
+    static const std::uint64_t defaultBytes = DefaultMemoryBudgetBytes();
     const std::uint64_t bytes = Asked.value_or(defaultBytes);
     static std::mutex mutex;
-    static std::map<std::uint64_t, std::unique_ptr<cli::BatchMemory>> budgets;
+    static std::map<std::uint64_t, std::unique_ptr<FixedMemoryBudget>> budgets;
     const std::lock_guard lock(mutex);
-    std::unique_ptr<cli::BatchMemory>& budget = budgets[bytes];
-    if (!budget) budget = std::make_unique<cli::BatchMemory>(bytes);
+    std::unique_ptr<FixedMemoryBudget>& budget = budgets[bytes];
+    if (!budget) budget = std::make_unique<FixedMemoryBudget>(bytes);
     return *budget;
 }
 
 // Started by the first file to annotate and never ended: the drawing toolkit it starts
 // lives as long as the process, and cannot be started twice in one process.
-const cli::Annotator& SharedAnnotator()
+const batch::Annotator& SharedAnnotator()
 {
-    static const cli::Annotator* const annotator = new cli::Annotator();
+    static const batch::Annotator* const annotator = new batch::Annotator();
     return *annotator;
 }
 
@@ -117,20 +81,27 @@ py::tuple ReadOneFile(const Reading& Read, const std::string& Name, const std::s
         if (PyBytes_AsStringAndSize(Data->ptr(), &start, &size) != 0) throw py::error_already_set();
         bytes.emplace(start, start + size);
     }
-    cli::FileOutcome outcome;
+    batch::FileOutcome outcome;
     {
         const py::gil_scoped_release unlocked;
-        const CliOptions& options = Read.Options;
-        const cli::FileReading how = cli::BatchFileReading(options, SharedBudget(options.MemoryBytes),
-                                                           options.AnnotateDir.empty() ? nullptr : &SharedAnnotator());
-        std::vector<cli::PageRead> pages =
-            bytes ? cli::ReadPictureBytes(Name, std::move(*bytes), how, AnnotationStem)
-                  : cli::ReadInput({Path, Failure}, how, AnnotationStem);
-        for (cli::PageRead& page : pages) page.Path = Name;
-        outcome = cli::MakeOutcome(pages, options, Read.WithHeadings);
+        const BatchSettings& settings = Read.Settings;
+        const batch::FileReading how = batch::BatchFileReading(
+            settings, SharedBudget(settings.MemoryBytes), settings.AnnotateDir.empty() ? nullptr : &SharedAnnotator());
+        std::vector<batch::PageRead> pages =
+            bytes ? batch::ReadPictureBytes(Name, std::move(*bytes), how, AnnotationStem)
+                  : batch::ReadInput({Path, Failure}, how, AnnotationStem);
+        for (batch::PageRead& page : pages) page.Path = Name;
+        outcome = batch::MakeOutcome(pages, settings, Read.WithHeadings);
     }
     return py::make_tuple(py::bytes(outcome.Output), py::bytes(outcome.ErrorLines), outcome.CodeCount);
 }
+
+// One file of a batch's plan, in input order.
+struct PlannedFile {
+    std::string Name;                  // as given or found in a directory
+    std::optional<std::string> Error;  // why the walk could not take it
+    std::string AnnotationStem;        // empty without annotated pictures
+};
 
 // A command line taken apart: what to do, and for a read, its files and settings.
 struct CommandPlan {
@@ -139,7 +110,7 @@ struct CommandPlan {
     Reading Read;
     std::int32_t Jobs = 0;  // 0: one per core
     bool Quiet = false;
-    py::list Inputs;  // (path, error or None, annotation stem) in input order
+    py::list Inputs;  // the PlannedFile of each file, in input order
 };
 
 CommandPlan PlanCommand(const std::vector<std::string>& Words)
@@ -155,22 +126,23 @@ CommandPlan PlanCommand(const std::vector<std::string>& Words)
         return plan;
     case cli::CommandAction::Read: break;
     }
-    std::optional<cli::BatchPlan> files = cli::PlanBatch(parsed.Options, plan.Message);
-    if (!files) {
+    batch::BatchPlan files;
+    try {
+        files = batch::PlanBatch(parsed.Options);
+    } catch (const Error& failure) {
         plan.Action = "fail";
+        plan.Message = failure.what();
         return plan;
     }
     plan.Action = "read";
-    plan.Read.Options = parsed.Options;
-    plan.Read.Options.Inputs.clear();
-    plan.Read.WithHeadings = files->Inputs.size() > 1;
+    plan.Read.Settings = parsed.Options;
+    plan.Read.Settings.Inputs.clear();
+    plan.Read.WithHeadings = files.WithHeadings();
     plan.Jobs = parsed.Options.Jobs;
     plan.Quiet = parsed.Options.Quiet;
-    for (std::size_t i = 0; i < files->Inputs.size(); ++i) {
-        const cli::PictureInput& input = files->Inputs[i];
-        plan.Inputs.append(py::make_tuple(py::bytes(input.Path),
-                                          input.Error ? py::object(py::bytes(*input.Error)) : py::object(py::none()),
-                                          py::bytes(files->AnnotationStems[i])));
+    for (std::size_t i = 0; i < files.Inputs.size(); ++i) {
+        const batch::PictureInput& input = files.Inputs[i];
+        plan.Inputs.append(py::cast(PlannedFile{input.Path, input.Error, files.AnnotationStems[i]}));
     }
     return plan;
 }
@@ -193,8 +165,8 @@ public:
     int Finish() { return report_.Finish(); }
 
 private:
-    cli::OutputStream output_;
-    cli::BatchReport report_;
+    batch::OutputStream output_;
+    batch::BatchReport report_;
 };
 
 } // namespace
@@ -207,6 +179,14 @@ void BindBatch(py::module_& Module)
              "Reads one file (its bytes when data is given) and returns (output, error lines, codes found) as "
              "quintrel-read writes them; with error, the file is reported failed with that message, unread.")
         .def(py::pickle(&ReadingState, &ReadingFromState));
+
+    py::class_<PlannedFile>(Module, "_PlannedFile", "One file of a batch, as the command line and the walk give it.")
+        .def_property_readonly("name", [](const PlannedFile& File) { return py::bytes(File.Name); })
+        .def_property_readonly("error",
+                               [](const PlannedFile& File) {
+                                   return File.Error ? py::object(py::bytes(*File.Error)) : py::object(py::none());
+                               })
+        .def_property_readonly("annotation_stem", [](const PlannedFile& File) { return py::bytes(File.AnnotationStem); });
 
     py::class_<CommandPlan>(Module, "_BatchPlan", "quintrel-read's command line taken apart.")
         .def_readonly("action", &CommandPlan::Action)

@@ -30,13 +30,18 @@ class _Reading:
     def read(self, name: bytes, path: bytes, error: bytes | None = None, annotation_stem: bytes = b"",
              data: bytes | None = None) -> _FileOutcome: ...
 
+class _PlannedFile:
+    name: bytes
+    error: bytes | None
+    annotation_stem: bytes
+
 class _BatchPlan:
     action: str  # read, help, version, refuse or fail
     message: bytes
     reading: _Reading
     jobs: int
     quiet: bool
-    inputs: list[tuple[bytes, bytes | None, bytes]]  # (path, error, annotation stem)
+    inputs: list[_PlannedFile]
 
 def _batch_plan(words: list[bytes]) -> _BatchPlan: ...
 

@@ -6,6 +6,7 @@ import math
 import os
 import stat
 import uuid
+from typing import NamedTuple, Optional
 
 import distributed
 from distributed.scheduler import KilledWorker
@@ -27,10 +28,32 @@ class ClusterLost(Exception):
     """The cluster went away during the batch: the files not written were not read."""
 
 
-def read_files(reading, items):
-    """On a worker: (output, error lines, codes found) of each (name, path, error,
-    annotation stem, bytes or None), as quintrel-read writes them."""
-    return [reading.read(*item) for item in items]
+class FileTask(NamedTuple):
+    """One file as a task carries it to a worker."""
+    name: bytes  # as given, as the report names it
+    path: bytes  # where the worker opens it, unless data holds its bytes
+    error: Optional[bytes]  # the file is reported failed with this message, unread
+    annotation_stem: bytes  # where its annotated pictures go; empty for none
+    data: Optional[bytes]  # its bytes, sent with the task
+
+
+class FileOutcome(NamedTuple):
+    """What one file puts on the two output streams, as quintrel-read writes them."""
+    output: bytes
+    error_lines: bytes
+    codes: int
+
+
+def read_file(reading, task):
+    """One file's outcome, on a worker or here."""
+    output, error_lines, codes = reading.read(task.name, task.path, error=task.error,
+                                              annotation_stem=task.annotation_stem, data=task.data)
+    return FileOutcome(output, error_lines, codes)
+
+
+def read_files(reading, tasks):
+    """On a worker: the outcome of each FileTask."""
+    return [read_file(reading, task) for task in tasks]
 
 
 def read_batch(client, plan, report, send_bytes=False):
@@ -131,49 +154,51 @@ class _Batch:
     def submit_task(self, indices, alone=False):
         """Sends the files that need a worker; the others end here: a file the walk
         could not take, and with bytes to send, one that cannot be read here."""
-        items, sent, carried = [], [], 0
+        tasks, sent, carried = [], [], 0
         for position, index in enumerate(indices):
             if carried >= LARGEST_TASK_BYTES:
                 self.first.appendleft(indices[position:])
                 break
-            item = self.item(index)
-            if item is None:
+            task = self.task(index)
+            if task is None:
                 self.end_here(index)
                 continue
-            items.append(item)
+            tasks.append(task)
             sent.append(index)
-            carried += len(item[4] or b"")
-        if not items:
+            carried += len(task.data or b"")
+        if not tasks:
             return
-        future = self.client.submit(read_files, self.reading, items, pure=False, priority=-sent[0],
+        future = self.client.submit(read_files, self.reading, tasks, pure=False, priority=-sent[0],
                                     key=f"quintrel-read-{self.batch_id}-{sent[0]}-{len(sent)}-{uuid.uuid4().hex[:8]}")
         self.running[future] = sent, alone
         self.running_alone = alone
         self.ended.add(future)
 
     def where(self, index):
-        """The file's name as given, where it is opened, its error from the walk, its annotation stem."""
-        name, error, stem = self.inputs[index]
-        path = name if name == b"-" else os.path.join(self.directory, name)
-        return name, path, error, os.path.join(self.directory, stem) if stem else b""
+        """The planned file as a task without its bytes: paths made absolute."""
+        planned = self.inputs[index]
+        name, stem = planned.name, planned.annotation_stem
+        return FileTask(name=name, path=name if name == b"-" else os.path.join(self.directory, name),
+                        error=planned.error, annotation_stem=os.path.join(self.directory, stem) if stem else b"",
+                        data=None)
 
-    def item(self, index):
+    def task(self, index):
         """What a task carries for one file, or None when the file ends here."""
-        name, path, error, stem = self.where(index)
-        if error is not None:
+        task = self.where(index)
+        if task.error is not None:
             return None
-        if name == b"-":
+        if task.name == b"-":
             data = _standard_input()
         elif self.send_bytes:
-            data = _file_bytes(path)
+            data = _file_bytes(task.path)
         else:
-            return name, path, None, stem, None
-        return None if data is None else (name, path, None, stem, data)
+            return task
+        return None if data is None else task._replace(data=data)
 
     def end_here(self, index, failure=None):
         """Reports a file from here: as read here, or given up with the failure."""
-        name, path, error, stem = self.where(index)
-        self.store(index, self.reading.read(name, path, failure or error, stem))
+        task = self.where(index)
+        self.store(index, read_file(self.reading, task._replace(error=failure or task.error)))
 
     def settle(self, future, sent, alone):
         self.running_alone = False
@@ -203,14 +228,14 @@ class _Batch:
             self.suspects.append(sent[0])
 
     def store(self, index, outcome):
-        output, error_lines, codes = outcome
-        self.outcomes[index] = output, error_lines
-        self.report.finished(codes)
+        self.outcomes[index] = outcome
+        self.report.finished(outcome.codes)
 
     def write_ready(self):
         """Writes the outcomes that are next in input order; False once the output fails."""
         while self.next_to_write in self.outcomes:
-            if not self.report.deliver(*self.outcomes.pop(self.next_to_write)):
+            outcome = self.outcomes.pop(self.next_to_write)
+            if not self.report.deliver(outcome.output, outcome.error_lines):
                 return False
             self.next_to_write += 1
         return True

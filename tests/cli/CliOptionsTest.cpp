@@ -8,11 +8,13 @@
 namespace quintrel::cli {
 namespace {
 
+using batch::InputSource;
+using batch::OutputForm;
 using Words = std::vector<std::string>;
 
 const std::string TypeChoices = "i2of5, code39, pharma (or code32), code39-ascii, pzn, a comma list or all";
 
-Words PathsOf(const CliOptions& Options)
+Words PathsOf(const batch::BatchSettings& Options)
 {
     Words paths;
     for (const InputSource& input : Options.Inputs) paths.push_back(input.Name);
@@ -23,7 +25,7 @@ TEST(CliOptionsTest, DefaultsAreTheWindowsAndPathsKeepTheirOrder)
 {
     const ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "a.bmp", "scans/"});
     ASSERT_EQ(parsed.Action, CommandAction::Read);
-    const CliOptions& options = parsed.Options;
+    const batch::BatchSettings& options = parsed.Options;
     EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::I2of5));
     EXPECT_EQ(options.TypeName, "i2of5");
     EXPECT_EQ(options.Reader.HeadSize, HeadSizeRange.Default);
@@ -49,7 +51,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
                           "90,270", "--strict", "--robust", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory",
                           "3G", "--files-from", "list.txt", "--files-from0=-"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
-    const CliOptions& options = parsed.Options;
+    const batch::BatchSettings& options = parsed.Options;
     EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::Pharma));
     EXPECT_EQ(options.Reader.HeadSize, 0);
     EXPECT_EQ(options.Reader.MovingStep, 128);

@@ -2,8 +2,8 @@
 // gives the result it gives alone and every bad one is named once, in its place.
 #include "ReaderRun.h"
 
-#include "cli/JsonLine.h"
-#include "cli/PictureRead.h"
+#include "batch/JsonLine.h"
+#include "batch/PictureRead.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/MonoPage.h"
 
@@ -55,9 +55,9 @@ QJsonObject WithoutTiming(QJsonObject Record)
 
 QJsonObject ReadAlone(const std::string& Path)
 {
-    cli::FileReading how;
+    batch::FileReading how;
     how.Reader.Types = BarcodeType::Code39;
-    const std::string line = cli::JsonLine(cli::ReadPictureFile(Path, how, {}).at(0), {"code39", false});
+    const std::string line = batch::JsonLine(batch::ReadPictureFile(Path, how, {}).at(0), {"code39", false});
     return WithoutTiming(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
 }
 

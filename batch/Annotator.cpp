@@ -1,0 +1,57 @@
+#include "Annotator.h"
+
+#include "annotate/AnnotationModuleApi.h"
+#include "pictures/ModuleLoader.h"
+#include "quintrel/Error.h"
+
+#include <array>
+
+namespace quintrel::batch {
+namespace {
+
+constexpr char ModuleName[] = "quintrel-annotate.so";
+
+const QuintrelAnnotationModule* LoadModule()
+{
+    const pictures::OpenedModule opened =
+        pictures::OpenModule(pictures::ModuleCandidates("QUINTREL_ANNOTATION_MODULE", ModuleName,
+                                                        {QUINTREL_ANNOTATION_MODULE_INSTALLED, QUINTREL_ANNOTATION_MODULE_BUILT}),
+                             QUINTREL_ANNOTATION_MODULE_ENTRY, "the annotation module",
+                             "annotated pictures need the annotation module");
+    const auto entry = reinterpret_cast<QuintrelAnnotationModuleEntry>(opened.Entry);
+    const QuintrelAnnotationModule* api = entry != nullptr ? entry() : nullptr;
+    if (api == nullptr || api->Version != QUINTREL_ANNOTATION_MODULE_VERSION)
+        throw Error("the annotation module at " + opened.Path.string() + " is not one this program can use");
+    return api;
+}
+
+void AppendToString(void* Context, const char* Bytes, std::size_t Size) { static_cast<std::string*>(Context)->append(Bytes, Size); }
+
+} // namespace
+
+Annotator::Annotator() : module_(LoadModule())
+{
+    std::array<char, 512> message{};
+    if (module_->Start(message.data(), message.size()) == 0) throw Error(message.data());
+}
+
+Annotator::~Annotator() { module_->Stop(); }
+
+std::optional<std::string> Annotator::Annotate(const ImageView& Page, const std::vector<Barcode>& Codes,
+                                               std::string& Png) const
+{
+    std::vector<QuintrelAnnotationMark> marks;
+    for (const Barcode& code : Codes)
+        marks.push_back({code.BandFirst, code.BandLast, code.Orientation == 90 || code.Orientation == 270,
+                         code.Area.Left, code.Area.Top, code.Area.Right, code.Area.Bottom, code.Text.data(),
+                         code.Text.size()});
+    const QuintrelAnnotationPage page{Page.Data(), Page.Width(), Page.Height(), Page.Stride(),
+                                      static_cast<std::uint8_t>(Page.Format()), Page.BarBit()};
+    std::array<char, 512> message{};
+    Png.clear();
+    if (module_->Annotate(&page, marks.data(), marks.size(), AppendToString, &Png, message.data(), message.size()) == 0)
+        return std::string(message.data());
+    return std::nullopt;
+}
+
+} // namespace quintrel::batch

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "quintrel/Barcode.h"
+#include "quintrel/ImageView.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct QuintrelAnnotationModule;
+
+namespace quintrel::batch {
+
+// Draws the window's marks on pages read and encodes them as PNG, through the annotation
+// module, which quintrel-read opens only when pictures are to be annotated: a read
+// without them loads no window toolkit. Made and ended on the main thread; Annotate may
+// be called from several threads at once.
+class Annotator {
+public:
+    // Throws quintrel::Error when the module cannot be found, loaded or started.
+    Annotator();
+    ~Annotator();
+    Annotator(const Annotator&) = delete;
+    Annotator& operator=(const Annotator&) = delete;
+
+    // The page with the marks of its codes, as the bytes of a PNG file; or why not.
+    std::optional<std::string> Annotate(const ImageView& Page, const std::vector<Barcode>& Codes, std::string& Png) const;
+
+private:
+    const QuintrelAnnotationModule* module_;
+};
+
+} // namespace quintrel::batch

@@ -1,0 +1,170 @@
+#include "BatchSettings.h"
+
+#include "quintrel/Error.h"
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+namespace quintrel::batch {
+namespace {
+
+// Each field is its name, a NUL, the value's length in decimal, a NUL and the value's
+// bytes, so that a value may hold any byte. The tag changes when the form does.
+constexpr std::string_view EncodingTag = "quintrel-batch-settings-1";
+constexpr std::array<std::int32_t, 4> Turns = {0, 90, 180, 270};
+
+Error Unreadable() { return Error("the settings sent to a worker are not those of this version of quintrel"); }
+
+template <typename Number>
+Number ParseNumber(std::string_view Text)
+{
+    Number value{};
+    const char* end = Text.data() + Text.size();
+    const auto [stop, failure] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || failure != std::errc() || stop != end) throw Unreadable();
+    return value;
+}
+
+// Comma-separated items; none for an empty text.
+template <typename Each>
+void ForEachItem(std::string_view Text, Each&& Take)
+{
+    while (!Text.empty()) {
+        const std::size_t comma = Text.find(',');
+        Take(Text.substr(0, comma));
+        Text = comma == std::string_view::npos ? std::string_view() : Text.substr(comma + 1);
+    }
+}
+
+std::string Encode(std::int32_t Value) { return std::to_string(Value); }
+std::string Encode(bool Value) { return Value ? "1" : "0"; }
+std::string Encode(const std::string& Value) { return Value; }
+std::string Encode(OutputForm Value) { return Value == OutputForm::Json ? "json" : "text"; }
+std::string Encode(Binarization Value) { return Value == Binarization::Adaptive ? "adaptive" : "global"; }
+std::string Encode(const std::optional<bool>& Value) { return Value ? Encode(*Value) : ""; }
+std::string Encode(const std::optional<std::uint64_t>& Value) { return Value ? std::to_string(*Value) : ""; }
+
+std::string Encode(BarcodeTypes Value)
+{
+    std::string names;
+    // Every bit a set may hold, so that a type added later is carried too.
+    for (unsigned type = 0; type < 8; ++type)
+        if (Value.Contains(static_cast<BarcodeType>(type)))
+            names += (names.empty() ? "" : ",") + std::string(BarcodeTypeName(static_cast<BarcodeType>(type)));
+    return names;
+}
+
+std::string Encode(Orientations Value)
+{
+    std::string turns;
+    for (const std::int32_t turn : Turns)
+        if (Value.Contains(turn)) turns += (turns.empty() ? "" : ",") + std::to_string(turn);
+    return turns;
+}
+
+void Decode(std::string_view Text, std::int32_t& Value) { Value = ParseNumber<std::int32_t>(Text); }
+void Decode(std::string_view Text, std::string& Value) { Value = Text; }
+
+void Decode(std::string_view Text, bool& Value)
+{
+    if (Text != "0" && Text != "1") throw Unreadable();
+    Value = Text == "1";
+}
+
+void Decode(std::string_view Text, OutputForm& Value)
+{
+    if (Text != "text" && Text != "json") throw Unreadable();
+    Value = Text == "json" ? OutputForm::Json : OutputForm::Text;
+}
+
+void Decode(std::string_view Text, Binarization& Value)
+{
+    if (Text != "global" && Text != "adaptive") throw Unreadable();
+    Value = Text == "adaptive" ? Binarization::Adaptive : Binarization::Global;
+}
+
+void Decode(std::string_view Text, std::optional<bool>& Value)
+{
+    Value.reset();
+    if (!Text.empty()) Decode(Text, Value.emplace());
+}
+
+void Decode(std::string_view Text, std::optional<std::uint64_t>& Value)
+{
+    Value.reset();
+    if (!Text.empty()) Value = ParseNumber<std::uint64_t>(Text);
+}
+
+void Decode(std::string_view Text, BarcodeTypes& Value)
+{
+    Value = {};
+    ForEachItem(Text, [&](std::string_view Name) {
+        const std::optional<BarcodeType> type = BarcodeTypeFromName(Name);
+        if (!type) throw Unreadable();
+        Value = Value | *type;
+    });
+}
+
+void Decode(std::string_view Text, Orientations& Value)
+{
+    Value = {};
+    ForEachItem(Text, [&](std::string_view Turn) {
+        const Orientations turn = Orientations::Of(ParseNumber<std::int32_t>(Turn));
+        if (turn.Empty()) throw Unreadable();
+        Value = Value | turn;
+    });
+}
+
+void AppendField(std::string& Out, std::string_view Name, std::string_view Value)
+{
+    Out.append(Name).append(1, '\0').append(std::to_string(Value.size())).append(1, '\0').append(Value);
+}
+
+// The fields of an encoding by name; throws when it is not one.
+std::map<std::string_view, std::string_view> SplitFields(std::string_view Encoded)
+{
+    std::map<std::string_view, std::string_view> fields;
+    const auto takeUntilNul = [&] {
+        const std::size_t nul = Encoded.find('\0');
+        if (nul == std::string_view::npos) throw Unreadable();
+        const std::string_view part = Encoded.substr(0, nul);
+        Encoded.remove_prefix(nul + 1);
+        return part;
+    };
+    if (takeUntilNul() != EncodingTag) throw Unreadable();
+    while (!Encoded.empty()) {
+        const std::string_view name = takeUntilNul();
+        const std::size_t size = ParseNumber<std::size_t>(takeUntilNul());
+        if (size > Encoded.size() || !fields.emplace(name, Encoded.substr(0, size)).second) throw Unreadable();
+        Encoded.remove_prefix(size);
+    }
+    return fields;
+}
+
+} // namespace
+
+std::string EncodeSettings(const BatchSettings& Settings)
+{
+    std::string encoded(EncodingTag);
+    encoded.push_back('\0');
+    BatchSettings::Fields(Settings, [&](std::string_view Name, const auto& Value) { AppendField(encoded, Name, Encode(Value)); });
+    return encoded;
+}
+
+BatchSettings DecodeSettings(const std::string& Encoded)
+{
+    std::map<std::string_view, std::string_view> fields = SplitFields(Encoded);
+    BatchSettings settings;
+    BatchSettings::Fields(settings, [&](std::string_view Name, auto& Value) {
+        const auto field = fields.find(Name);
+        if (field == fields.end()) throw Unreadable();
+        Decode(field->second, Value);
+        fields.erase(field);
+    });
+    if (!fields.empty()) throw Unreadable();
+    return settings;
+}
+
+} // namespace quintrel::batch

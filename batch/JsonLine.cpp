@@ -1,0 +1,158 @@
+#include "JsonLine.h"
+
+#include "engine/ReportText.h"
+#include "quintrel/Barcode.h"
+
+#include <cstdint>
+
+namespace quintrel::batch {
+namespace {
+
+// An ASCII character as JSON needs it inside a string: quote, backslash and control characters escaped.
+void AppendAscii(std::string& Out, unsigned char Character)
+{
+    switch (Character) {
+    case '"': Out += "\\\""; return;
+    case '\\': Out += "\\\\"; return;
+    case '\b': Out += "\\b"; return;
+    case '\f': Out += "\\f"; return;
+    case '\n': Out += "\\n"; return;
+    case '\r': Out += "\\r"; return;
+    case '\t': Out += "\\t"; return;
+    default: break;
+    }
+    if (Character >= 0x20) {
+        Out += static_cast<char>(Character);
+        return;
+    }
+    constexpr char Hex[] = "0123456789abcdef";
+    Out += "\\u00";
+    Out += Hex[Character >> 4];
+    Out += Hex[Character & 0xF];
+}
+
+void AppendUtf8JsonString(std::string& Out, std::string_view Utf8)
+{
+    Out += '"';
+    for (const char c : Utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            AppendAscii(Out, byte);
+        else
+            Out += c;  // part of a well-formed sequence: needs no escape
+    }
+    Out += '"';
+}
+
+void AppendNumberOrNull(std::string& Out, const auto& Value)
+{
+    Out += Value ? std::to_string(*Value) : "null";
+}
+
+void AppendCode(std::string& Out, const Barcode& Code, bool Details)
+{
+    const Rect& area = Code.Area;
+    Out += "{\"data\":";
+    AppendLatin1JsonString(Out, Code.Text);
+    Out += ",\"area\":[" + std::to_string(area.Left) + "," + std::to_string(area.Top) + "," +
+           std::to_string(area.Right) + "," + std::to_string(area.Bottom) + "]";
+    Out += ",\"check_valid\":";
+    Out += Code.CheckValid ? "true" : "false";
+    Out += ",\"band\":[" + std::to_string(Code.BandFirst) + "," + std::to_string(Code.BandLast) + "]";
+    if (Details) {
+        Out += ",\"type\":\"" + std::string(BarcodeTypeName(Code.Type)) + "\"";
+        Out += ",\"orientation\":" + std::to_string(Code.Orientation);
+        Out += ",\"code32\":";
+        if (Code.Code32.empty())
+            Out += "null";
+        else
+            AppendLatin1JsonString(Out, Code.Code32);
+    }
+    Out += '}';
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view Bytes)
+{
+    std::size_t i = 0;
+    while (i < Bytes.size()) {
+        const auto lead = static_cast<unsigned char>(Bytes[i]);
+        std::size_t trailing = 0;
+        std::uint32_t codePoint = 0;
+        std::uint32_t smallest = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0) {
+            trailing = 1, codePoint = lead & 0x1Fu, smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            trailing = 2, codePoint = lead & 0x0Fu, smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            trailing = 3, codePoint = lead & 0x07u, smallest = 0x10000;
+        } else {
+            return false;
+        }
+        if (Bytes.size() - i <= trailing) return false;
+        for (std::size_t k = 1; k <= trailing; ++k) {
+            const auto next = static_cast<unsigned char>(Bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+        }
+        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += trailing + 1;
+    }
+    return true;
+}
+
+void AppendLatin1JsonString(std::string& Out, std::string_view Bytes)
+{
+    Out += '"';
+    for (const char c : Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            AppendAscii(Out, byte);
+        else
+            Out += Latin1ToUtf8(std::string_view(&c, 1));
+    }
+    Out += '"';
+}
+
+void AppendTextJsonString(std::string& Out, std::string_view Bytes)
+{
+    if (IsValidUtf8(Bytes))
+        AppendUtf8JsonString(Out, Bytes);
+    else
+        AppendLatin1JsonString(Out, Bytes);
+}
+
+std::string JsonLine(const PageRead& Read, const JsonForm& Form)
+{
+    std::string line = "{\"file\":";
+    AppendTextJsonString(line, Read.Path);
+    if (Read.Pages > 1) line += ",\"page\":" + std::to_string(Read.Page) + ",\"pages\":" + std::to_string(Read.Pages);
+    line += ",\"width\":";
+    AppendNumberOrNull(line, Read.Width);
+    line += ",\"height\":";
+    AppendNumberOrNull(line, Read.Height);
+    line += ",\"type\":";
+    AppendTextJsonString(line, Form.TypeName);
+    line += ",\"elapsed_ms\":";
+    AppendNumberOrNull(line, Read.ElapsedMs);
+    line += ",\"codes\":[";
+    for (std::size_t i = 0; i < Read.Codes.size(); ++i) {
+        if (i > 0) line += ',';
+        AppendCode(line, Read.Codes[i], Form.CodeDetails);
+    }
+    line += "],\"error\":";
+    if (Read.Error)
+        AppendTextJsonString(line, *Read.Error);
+    else
+        line += "null";
+    line += "}\n";
+    return line;
+}
+
+} // namespace quintrel::batch

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PageRead.h"
+
+#include <string>
+#include <string_view>
+
+namespace quintrel::batch {
+
+// Whether Bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view Bytes);
+
+// Appends Bytes as a JSON string in which each byte is the character of the same
+// number (Latin-1), so that a text of 8-bit characters survives whole.
+void AppendLatin1JsonString(std::string& Out, std::string_view Bytes);
+
+// Appends a file name or message as a JSON string: as it stands when it is UTF-8,
+// otherwise byte by byte as Latin-1, so that the line is valid JSON either way.
+void AppendTextJsonString(std::string& Out, std::string_view Bytes);
+
+// How the lines of a run look: the "type" asked for, and whether each code carries its
+// type, orientation and Code 32 form (every read that is not exactly the window's).
+struct JsonForm {
+    std::string TypeName = "i2of5";
+    bool CodeDetails = false;
+};
+
+// The --json line of one page, ended by a line feed; "page" and "pages" only for a file
+// of several pages.
+std::string JsonLine(const PageRead& Read, const JsonForm& Form);
+
+} // namespace quintrel::batch
