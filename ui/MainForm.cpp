@@ -27,6 +27,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <utility>
+
 namespace quintrel {
 
 TForm1* Form1 = nullptr;
@@ -274,8 +276,9 @@ void TForm1::DisableRead()
 // The view repaints after the read, when the window handles its events again.
 void TForm1::DrawCodeOverlay(std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area, const std::string& Data)
 {
-    quintrel::DrawCodeOverlay(Image1->Picture(), FirstRow, LastRow, Area, Data);
-    Image1->update();
+    CodeMarks marks = MarksOf(Image1->Picture().size(), FirstRow, LastRow, Area, Data);
+    quintrel::DrawCodeOverlay(Image1->Picture(), marks);
+    Image1->AddMarks(std::move(marks));
 }
 
 void TForm1::ReportResults(const FoundCodeList& Codes, std::uint32_t ElapsedMs)

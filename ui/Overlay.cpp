@@ -6,39 +6,28 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <array>
+#include <cstring>
 
 namespace quintrel {
 namespace {
 
 constexpr int ColourColumnsLimit = 2000;
 constexpr int ColourRowsLimit = 3000;
-constexpr int HatchRun = 4;
-constexpr int DotRun = 1;
+constexpr int ColourTableLimit = 256;
 
 constexpr QRgb Red = qRgb(255, 0, 0);
 constexpr QRgb Blue = qRgb(0, 0, 255);
 constexpr QRgb White = qRgb(255, 255, 255);
 
-using FrameSides = std::array<QRect, 4>;
-
-// A picture in colour stays as it is, save an indexed one, which QPainter cannot paint on.
-void ToDisplayFormat(QImage& Picture)
-{
-    const bool fitsInColour = Picture.width() < ColourColumnsLimit && Picture.height() < ColourRowsLimit;
-    if ((IsMonochrome(Picture) && fitsInColour) || Picture.format() == QImage::Format_Indexed8)
-        Picture.convertTo(QImage::Format_RGB32);
-}
-
 // A line drawn to the last column leaves that column out: columns 0 to W - 2.
-QRect BandRect(const QImage& Picture, std::int32_t First, std::int32_t Last, BandAxis Axis)
+QRect BandRect(const QSize& Picture, std::int32_t First, std::int32_t Last, BandAxis Axis)
 {
     return Axis == BandAxis::Rows ? QRect(QPoint(0, First), QPoint(Picture.width() - 2, Last))
                                   : QRect(QPoint(First, 0), QPoint(Last, Picture.height() - 2));
 }
 
 // The outline of the Area, Right and Bottom exclusive; nothing for an empty Area.
-FrameSides FrameRects(const TRect& Area)
+std::array<QRect, 4> FrameRects(const TRect& Area)
 {
     const QRect box(QPoint(Area.Left, Area.Top), QPoint(Area.Right - 1, Area.Bottom - 1));
     if (box.isEmpty()) return {};
@@ -56,82 +45,122 @@ QFont OverlayFont()
     return font;
 }
 
-QRect TextBox(const TRect& Area, const QString& Text)
+// The text's box at one picture pixel per pixel: blue on white, nothing else.
+QImage TextPicture(const CodeMarks& Marks)
 {
-    const QFontMetrics metrics(OverlayFont());
-    return QRect(QPoint(Area.Left, Area.Top), QSize(metrics.horizontalAdvance(Text), metrics.height()));
+    QImage text(Marks.TextBox.size(), QImage::Format_RGB32);
+    if (text.isNull()) return text;
+    QPainter painter(&text);
+    painter.fillRect(text.rect(), QColor(White));
+    painter.setFont(OverlayFont());
+    painter.setPen(QColor(Blue));
+    painter.drawText(text.rect(), Qt::AlignLeft | Qt::AlignTop, Marks.Text);
+    return text;
 }
 
-void PaintText(QPainter& Painter, const QRect& Box, const QString& Text)
+// QPainter paints on neither one-bit nor indexed pictures. A small one-bit picture
+// turns to colour; a larger one, and an indexed one whose table has room, become or
+// stay indexed, at a byte per pixel. False when there is no memory for the copy.
+bool ToMarkableFormat(QImage& Picture)
 {
-    Painter.fillRect(Box, QColor(White));
-    Painter.setFont(OverlayFont());
-    Painter.setPen(QColor(Blue));
-    Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, Text);
+    const bool fitsInColour = Picture.width() < ColourColumnsLimit && Picture.height() < ColourRowsLimit;
+    const bool tableHasRoom = Picture.format() == QImage::Format_Indexed8 &&
+                              Picture.colorCount() + 3 <= ColourTableLimit;
+    QImage::Format format = Picture.format();
+    if (IsMonochrome(Picture))
+        format = fitsInColour ? QImage::Format_RGB32 : QImage::Format_Indexed8;
+    else if (Picture.format() == QImage::Format_Indexed8 && !tableHasRoom)
+        format = QImage::Format_RGB32;
+    if (format == Picture.format()) return true;
+    QImage converted = Picture.convertToFormat(format);
+    if (converted.isNull()) return false;
+    Picture = std::move(converted);
+    return true;
 }
 
-void PaintColourMarks(QImage& Picture, const QRect& Band, const FrameSides& Frame, const QRect& Box,
-                      const QString& Text)
+// The index of Colour in the picture's table, added when it is missing.
+uchar ColourIndex(QImage& Picture, QRgb Colour)
 {
-    QPainter painter(&Picture);
-    painter.fillRect(Band, QColor(Red));
-    for (const QRect& side : Frame) painter.fillRect(side, QColor(Blue));
-    PaintText(painter, Box, Text);
+    QList<QRgb> table = Picture.colorTable();
+    const qsizetype found = table.indexOf(Colour);
+    if (found >= 0) return static_cast<uchar>(found);
+    table.append(Colour);
+    Picture.setColorTable(table);
+    return static_cast<uchar>(table.size() - 1);
 }
 
-int DarkIndex(const QImage& Picture)
-{
-    const QList<QRgb> table = Picture.colorTable();
-    return qGray(table.value(0, qRgb(0, 0, 0))) <= qGray(table.value(1, qRgb(0, 0, 0))) ? 0 : 1;
-}
-
-// Dark and light runs of RunLength pixels along the diagonals x + y.
-void SetPattern(QImage& Picture, const QRect& Rect, int RunLength, int Dark)
+void FillIndexed(QImage& Picture, const QRect& Rect, uchar Index)
 {
     const QRect visible = Rect & Picture.rect();
     for (int y = visible.top(); y <= visible.bottom(); ++y)
-        for (int x = visible.left(); x <= visible.right(); ++x)
-            Picture.setPixel(x, y, (std::int64_t{x} + y) / RunLength % 2 == 0 ? Dark : 1 - Dark);
+        std::memset(Picture.scanLine(y) + visible.left(), Index, static_cast<std::size_t>(visible.width()));
 }
 
-// The text is painted in colour on a scratch box, then copied: its white stays light.
-void SetText(QImage& Picture, const QRect& Box, const QString& Text, int Dark)
+void SetIndexedMarks(QImage& Picture, const CodeMarks& Marks)
 {
-    QImage scratch(Box.size(), QImage::Format_RGB32);
-    if (scratch.isNull()) return;
-    {
-        QPainter painter(&scratch);
-        PaintText(painter, scratch.rect(), Text);
+    const uchar red = ColourIndex(Picture, Red);
+    const uchar blue = ColourIndex(Picture, Blue);
+    const uchar white = ColourIndex(Picture, White);
+    FillIndexed(Picture, Marks.Band, red);
+    for (const QRect& side : Marks.Frame) FillIndexed(Picture, side, blue);
+    if (Marks.Text.isEmpty()) return;
+    const QImage text = TextPicture(Marks);
+    const QRect visible = Marks.TextBox & Picture.rect();
+    if (text.isNull() || visible.isEmpty()) return;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        uchar* row = Picture.scanLine(y);
+        for (int x = visible.left(); x <= visible.right(); ++x)
+            row[x] = text.pixel(x - Marks.TextBox.left(), y - Marks.TextBox.top()) == White ? white : blue;
     }
-    const QRect visible = Box & Picture.rect();
-    for (int y = visible.top(); y <= visible.bottom(); ++y)
-        for (int x = visible.left(); x <= visible.right(); ++x)
-            Picture.setPixel(x, y, scratch.pixel(x - Box.left(), y - Box.top()) == White ? 1 - Dark : Dark);
-}
-
-void SetMonochromeMarks(QImage& Picture, const QRect& Band, const FrameSides& Frame, const QRect& Box,
-                        const QString& Text)
-{
-    const int dark = DarkIndex(Picture);
-    SetPattern(Picture, Band, HatchRun, dark);
-    for (const QRect& side : Frame) SetPattern(Picture, side, DotRun, dark);
-    SetText(Picture, Box, Text, dark);
 }
 
 } // namespace
 
-void DrawCodeOverlay(QImage& Picture, std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
+CodeMarks MarksOf(const QSize& Picture, std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
+                  const std::string& Data, BandAxis Axis)
+{
+    CodeMarks marks;
+    marks.Band = BandRect(Picture, FirstRow, LastRow, Axis);
+    marks.Frame = FrameRects(Area);
+    marks.Text = QString::fromLatin1(Data.data(), static_cast<qsizetype>(Data.size()));
+    const QFontMetrics metrics(OverlayFont());
+    marks.TextBox = QRect(QPoint(Area.Left, Area.Top), QSize(metrics.horizontalAdvance(marks.Text), metrics.height()));
+    return marks;
+}
+
+void PaintMarks(QPainter& Painter, const CodeMarks& Marks, double Zoom)
+{
+    const auto shown = [Zoom](const QRect& Rect) {
+        return QRectF(Rect.x() * Zoom, Rect.y() * Zoom, Rect.width() * Zoom, Rect.height() * Zoom).toAlignedRect();
+    };
+    if (!Marks.Band.isEmpty()) Painter.fillRect(shown(Marks.Band), QColor(Red));
+    for (const QRect& side : Marks.Frame)
+        if (!side.isEmpty()) Painter.fillRect(shown(side), QColor(Blue));
+    if (Marks.Text.isEmpty()) return;
+    const QImage text = TextPicture(Marks);
+    if (text.isNull()) return;
+    Painter.save();
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, Zoom < 1.0);
+    Painter.drawImage(shown(Marks.TextBox), text);
+    Painter.restore();
+}
+
+bool DrawCodeOverlay(QImage& Picture, const CodeMarks& Marks)
+{
+    if (!ToMarkableFormat(Picture)) return false;
+    if (Picture.format() == QImage::Format_Indexed8) {
+        SetIndexedMarks(Picture, Marks);
+        return true;
+    }
+    QPainter painter(&Picture);
+    PaintMarks(painter, Marks, 1.0);
+    return true;
+}
+
+bool DrawCodeOverlay(QImage& Picture, std::int32_t FirstRow, std::int32_t LastRow, const TRect& Area,
                      const std::string& Data, BandAxis Axis)
 {
-    ToDisplayFormat(Picture);
-    const QString text = QString::fromLatin1(Data.data(), static_cast<qsizetype>(Data.size()));
-    const QRect band = BandRect(Picture, FirstRow, LastRow, Axis);
-    const FrameSides frame = FrameRects(Area);
-    const QRect box = TextBox(Area, text);
-    if (IsMonochrome(Picture))
-        SetMonochromeMarks(Picture, band, frame, box, text);
-    else
-        PaintColourMarks(Picture, band, frame, box, text);
+    return DrawCodeOverlay(Picture, MarksOf(Picture.size(), FirstRow, LastRow, Area, Data, Axis));
 }
 
 } // namespace quintrel

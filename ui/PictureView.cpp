@@ -30,6 +30,7 @@ PictureView::PictureView(QWidget* Parent) : QWidget(Parent)
 void PictureView::SetPicture(QImage Picture)
 {
     picture_ = std::move(Picture);
+    marks_.clear();
     reduced_ = QImage();
     zoom_ = 1.0;
     resize(picture_.size());
@@ -43,6 +44,12 @@ void PictureView::SetZoom(double Zoom)
     update();
 }
 
+void PictureView::AddMarks(CodeMarks Marks)
+{
+    marks_.append(std::move(Marks));
+    update();
+}
+
 void PictureView::paintEvent(QPaintEvent* Event)
 {
     const QRect exposed = Event->rect() & rect();
@@ -52,6 +59,7 @@ void PictureView::paintEvent(QPaintEvent* Event)
         PaintMagnified(painter, exposed);
     else
         PaintReduced(painter, exposed);
+    for (const CodeMarks& marks : marks_) PaintMarks(painter, marks, zoom_);
 }
 
 // Each picture pixel becomes a square of whole screen pixels; at zoom 1 the picture

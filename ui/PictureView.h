@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Overlay.h"
+
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 namespace quintrel {
@@ -23,6 +26,11 @@ public:
     double Zoom() const { return zoom_; }
     void SetZoom(double Zoom);
 
+    // Marks drawn on the picture, painted again over it at the view's scale: a reduced
+    // view would fade a one-pixel frame into the paper, and a page with no memory for
+    // a colour copy holds them nowhere else. Kept until the next picture.
+    void AddMarks(CodeMarks Marks);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
@@ -33,6 +41,7 @@ private:
     QRect PictureRectUnder(const QRect& ViewRect) const;
 
     QImage picture_;
+    QList<CodeMarks> marks_;
     double zoom_ = 1.0;
     // The whole view at reducedZoom_ of the picture whose cache key is reducedKey_.
     QImage reduced_;

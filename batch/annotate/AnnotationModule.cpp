@@ -44,7 +44,7 @@ int Start(char* Message, std::size_t MessageSize)
 
 void Stop() { Application.reset(); }
 
-// The page as a picture Qt can paint on; a 1-bit page stays 1-bit, as the window shows it.
+// The page as a picture to mark; the overlay turns a 1-bit page to colour as the window's.
 QImage PictureOf(const QuintrelAnnotationPage& Page)
 {
     using quintrel::PixelFormat;
@@ -84,10 +84,14 @@ int Annotate(const QuintrelAnnotationPage* Page, const QuintrelAnnotationMark* M
         const std::lock_guard lock(drawing);
         for (std::size_t i = 0; i < MarkCount; ++i) {
             const QuintrelAnnotationMark& mark = Marks[i];
-            quintrel::DrawCodeOverlay(picture, mark.BandFirst, mark.BandLast,
-                                      {mark.Left, mark.Top, mark.Right, mark.Bottom},
-                                      std::string(mark.Text, mark.TextLength),
-                                      mark.BandIsColumns ? quintrel::BandAxis::Columns : quintrel::BandAxis::Rows);
+            if (!quintrel::DrawCodeOverlay(picture, mark.BandFirst, mark.BandLast,
+                                           {mark.Left, mark.Top, mark.Right, mark.Bottom},
+                                           std::string(mark.Text, mark.TextLength),
+                                           mark.BandIsColumns ? quintrel::BandAxis::Columns
+                                                              : quintrel::BandAxis::Rows)) {
+                WriteMessage(Message, MessageSize, "there is not enough memory to draw the marks in colour");
+                return 0;
+            }
         }
     }
     QByteArray png;

@@ -373,36 +373,46 @@ TEST_F(QuintrelReadTest, DirectoriesAreWalkedAndNamesThatAreNotUtf8StayValidJson
         EXPECT_EQ(objects[i]["codes"].toArray()[0].toObject()["data"].toString().toStdString(), data[i]);
 }
 
+// A page of 2000 columns or more is marked in a copy of a byte per pixel, not in RGB32;
+// its marks are as red and as blue.
 TEST_F(QuintrelReadTest, AnnotatedPngHoldsTheRedBandAndTheBlueFrame)
 {
-    const std::string picture = WriteSymbol("marked.bmp", SymbolCases[0]);
+    const MonoPage symbol = DrawWithZint(SymbolCases[0].ZintType, SymbolCases[0].ZintData, SymbolCases[0].ZintArgs);
+    MonoPage widePage(2100, 160);
+    widePage.Blit(symbol, 1500, 20);
+    const std::string small = WriteBytes("marked.bmp", PageWith(symbol).ToBmp());
+    const std::string wide = WriteBytes("marked-wide.bmp", widePage.ToBmp());
     const std::string blank = WriteBlankPage("marked-not.bmp");
     const std::string annotated = Path("out/annotated");
-    const ProgramRun run = RunReader(Args({"--json", "--annotate", annotated, picture, blank}));
+    const ProgramRun run = RunReader(Args({"--json", "--annotate", annotated, small, wide, blank}));
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const QJsonObject code = JsonLines(run.Out)[0]["codes"].toArray()[0].toObject();
-    const int firstRow = code["band"].toArray()[0].toInt();
-    const int lastRow = code["band"].toArray()[1].toInt();
-    const int left = code["area"].toArray()[0].toInt();
-    const int right = code["area"].toArray()[2].toInt();
-    const int bottom = code["area"].toArray()[3].toInt();
+    const std::vector<QJsonObject> lines = JsonLines(run.Out);
+    for (const int file : {0, 1}) {
+        SCOPED_TRACE(file == 0 ? "small page" : "wide page");
+        const QJsonObject code = lines[file]["codes"].toArray()[0].toObject();
+        const int firstRow = code["band"].toArray()[0].toInt();
+        const int lastRow = code["band"].toArray()[1].toInt();
+        const int left = code["area"].toArray()[0].toInt();
+        const int right = code["area"].toArray()[2].toInt();
+        const int bottom = code["area"].toArray()[3].toInt();
 
-    const QImage marked(QString::fromStdString(annotated + "/marked.png"));
-    ASSERT_FALSE(marked.isNull());
-    const QRgb red = qRgb(255, 0, 0);
-    const QRgb blue = qRgb(0, 0, 255);
-    for (int y = firstRow; y <= lastRow; ++y) {
-        EXPECT_EQ(marked.pixel(0, y), red) << y;
-        EXPECT_EQ(marked.pixel(marked.width() - 2, y), red) << y;
-        EXPECT_NE(marked.pixel(marked.width() - 1, y), red) << y;  // the line's end point is left out
+        const QImage marked(QString::fromStdString(annotated + (file == 0 ? "/marked.png" : "/marked-wide.png")));
+        ASSERT_FALSE(marked.isNull());
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb blue = qRgb(0, 0, 255);
+        for (int y = firstRow; y <= lastRow; ++y) {
+            EXPECT_EQ(marked.pixel(0, y), red) << y;
+            EXPECT_EQ(marked.pixel(marked.width() - 2, y), red) << y;
+            EXPECT_NE(marked.pixel(marked.width() - 1, y), red) << y;  // the line's end point is left out
+        }
+        EXPECT_NE(marked.pixel(0, lastRow + 1), red);
+        // The text covers the frame's top-left corner; the other corners show it.
+        EXPECT_EQ(marked.pixel(right - 1, bottom - 1), blue);
+        EXPECT_EQ(marked.pixel(left, bottom - 1), blue);
+        EXPECT_EQ(marked.pixel(right - 1, (firstRow + bottom) / 2), blue);
+        EXPECT_NE(marked.pixel(right, bottom - 1), blue);
+        EXPECT_NE(marked.pixel(right - 1, bottom), blue);
     }
-    EXPECT_NE(marked.pixel(0, lastRow + 1), red);
-    // The text covers the frame's top-left corner; the other corners show it.
-    EXPECT_EQ(marked.pixel(right - 1, bottom - 1), blue);
-    EXPECT_EQ(marked.pixel(left, bottom - 1), blue);
-    EXPECT_EQ(marked.pixel(right - 1, (firstRow + bottom) / 2), blue);
-    EXPECT_NE(marked.pixel(right, bottom - 1), blue);
-    EXPECT_NE(marked.pixel(right - 1, bottom), blue);
 
     // A picture without codes is written unmarked.
     const QImage unmarked(QString::fromStdString(annotated + "/marked-not.png"));

@@ -134,6 +134,14 @@ QRect ReportedArea(const TForm1& Form)
     return QRect(QPoint(values[0].toInt(), values[1].toInt()), QPoint(values[2].toInt() - 1, values[3].toInt() - 1));
 }
 
+// The rows from Top to Bottom whose pixel in column X is red, as the band's are.
+int RedRowsIn(const QImage& Picture, int X, int Top, int Bottom)
+{
+    int red = 0;
+    for (int y = Top; y <= Bottom; ++y) red += Picture.pixel(X, y) == qRgb(255, 0, 0);
+    return red;
+}
+
 // An A4 page at 300 dpi with Interleaved 2 of 5 codes at the given places.
 std::vector<std::uint8_t> PageWithCodes(const QList<QPoint>& Places)
 {
@@ -184,7 +192,7 @@ private slots:
     void readOfEverySampleFindsItsCode_data();
     void readOfEverySampleFindsItsCode();
     void readThatFindsNothingShowsTheBoxAndKeepsReadEnabled();
-    void readOfAWidePageMarksItInOneBit();
+    void readOfAWidePageMarksItInAByteCopy();
     void readEndedByAnExceptionShowsItsMessage();
     void exceptionOfAHandlerGoesToTheErrorBox();
     void noCodeBoxIsAnInformationBoxWithOneOkButton();
@@ -203,6 +211,7 @@ private slots:
     void numberBeyondThirtyTwoBitsSettlesAtItsBound();
 
     void readBringsTheFirstCodeIntoViewAndTheReportToItsStart();
+    void marksKeepTheirColoursOnAFullPageAtFitZoom();
     void zoomKeysStepFitAndReturnToOneToOne();
     void ctrlWheelZoomsAboutThePointer();
     void magnifiedViewShowsEachPixelAsASquare();
@@ -693,7 +702,7 @@ void MainFormTest::readThatFindsNothingShowsTheBoxAndKeepsReadEnabled()
     QCOMPARE(informationBoxes_.size(), 2);
 }
 
-void MainFormTest::readOfAWidePageMarksItInOneBit()
+void MainFormTest::readOfAWidePageMarksItInAByteCopy()
 {
     MonoPage page(2400, 300);
     page.Blit(testing::DrawWithZint("C25INTER", "12345670"), 1000, 110);
@@ -704,8 +713,31 @@ void MainFormTest::readOfAWidePageMarksItInOneBit()
     QCOMPARE(lines[4], QStringLiteral("Data: 12345670"));
     QVERIFY(!form_->ButtonRead->isEnabled());
     const QImage& picture = form_->Image1->Picture();
-    QCOMPARE(picture.format(), QImage::Format_Mono);
-    QVERIFY2(picture != LoadPicture(form_->LabelFile->text()), "the picture is marked");
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    const QRect area = ReportedArea(*form_);
+    QVERIFY(RedRowsIn(picture, 0, area.top(), area.bottom()) > 0);
+    QCOMPARE(picture.pixel(area.right(), area.bottom()), qRgb(0, 0, 255));
+}
+
+// The acceptance of the marks on a full page: at fit-to-page zoom, a 2480 x 3508 one-bit
+// page a twelfth of its size on screen, the band is red and the frame blue.
+void MainFormTest::marksKeepTheirColoursOnAFullPageAtFitZoom()
+{
+    ShowForm();
+    Load(WriteFile(QStringLiteral("a4.bmp"), PageWithCodes({{1500, 2400}})));
+    ClickRead();
+    QVERIFY(!form_->ButtonRead->isEnabled());
+    PressKeys(Qt::Key_0, Qt::ControlModifier);
+    const double zoom = form_->Image1->Zoom();
+    QVERIFY(zoom < 0.1);
+    const QImage shown = form_->ScrollBox1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = ReportedArea(*form_);
+    QVERIFY(RedRowsIn(shown, 2, static_cast<int>(area.top() * zoom), static_cast<int>(area.bottom() * zoom)) > 0);
+    const int frameRow = static_cast<int>(area.bottom() * zoom);
+    int blue = 0;
+    for (int x = static_cast<int>(area.left() * zoom); x <= static_cast<int>(area.right() * zoom); ++x)
+        blue += shown.pixel(x, frameRow) == qRgb(0, 0, 255);
+    QVERIFY2(blue >= area.width() * zoom - 1, qPrintable(QString::number(blue)));
 }
 
 void MainFormTest::readEndedByAnExceptionShowsItsMessage()

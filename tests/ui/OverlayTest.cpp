@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <set>
 
 namespace quintrel {
@@ -95,22 +97,26 @@ TEST(Overlay, TheSecondCodeOfABandCoversTheFirstOnesFrameOnTheBandRows)
 struct SizeCase {
     int Width;
     int Height;
-    bool InColour;
+    QImage::Format Marked;
 };
 
 class OverlayConversion : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(OverlayConversion, OnlyPicturesUnder2000ColumnsAnd3000RowsTurnToColour)
+// RGB32 takes 32 times a one-bit page; from 2000 columns or 3000 rows on, a byte per pixel.
+TEST_P(OverlayConversion, PicturesFrom2000ColumnsOr3000RowsAreMarkedInAnIndexedCopy)
 {
     QImage picture = Page(GetParam().Width, GetParam().Height);
     DrawCodeOverlay(picture, 0, 0, NoArea, "");
-    EXPECT_EQ(picture.format(), GetParam().InColour ? QImage::Format_RGB32 : QImage::Format_Mono);
+    EXPECT_EQ(picture.format(), GetParam().Marked);
+    EXPECT_EQ(picture.pixel(0, 0), Red);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlayConversion,
-                         ::testing::Values(SizeCase{1999, 10, true}, SizeCase{2000, 10, false},
-                                           SizeCase{10, 2999, true}, SizeCase{10, 3000, false},
-                                           SizeCase{1999, 2999, true}));
+                         ::testing::Values(SizeCase{1999, 10, QImage::Format_RGB32},
+                                           SizeCase{2000, 10, QImage::Format_Indexed8},
+                                           SizeCase{10, 2999, QImage::Format_RGB32},
+                                           SizeCase{10, 3000, QImage::Format_Indexed8},
+                                           SizeCase{1999, 2999, QImage::Format_RGB32}));
 
 TEST(Overlay, APictureAlreadyInColourKeepsItsFormat)
 {
@@ -121,27 +127,43 @@ TEST(Overlay, APictureAlreadyInColourKeepsItsFormat)
     EXPECT_EQ(picture.pixel(0, 5), Red);
 }
 
-// A large page keeps one bit per pixel; its marks must show on black bars as on white paper.
+// An indexed picture keeps its format while its table has room for red, blue and white.
+TEST(Overlay, AnIndexedPictureWithAFullTableTurnsToColour)
+{
+    for (const int colours : {253, 254}) {
+        QImage picture(50, 20, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < colours; ++i) table.append(qRgb(i, i, 1));
+        picture.setColorTable(table);
+        picture.fill(0);
+        DrawCodeOverlay(picture, 5, 5, TRect{10, 2, 20, 12}, "7");
+        EXPECT_EQ(picture.format(), colours == 253 ? QImage::Format_Indexed8 : QImage::Format_RGB32) << colours;
+        EXPECT_EQ(picture.pixel(0, 5), Red) << colours;
+        EXPECT_EQ(picture.pixel(19, 11), Blue) << colours;
+    }
+}
+
+// A large one-bit page keeps the marks' colours on black bars as on white paper.
 class LargeOverlay : public ::testing::TestWithParam<bool> {};
 
-TEST_P(LargeOverlay, MarksAreVisibleOnEitherColourAndStayOneBit)
+TEST_P(LargeOverlay, MarksKeepTheirColoursOnEitherPaper)
 {
     const bool blackPaper = GetParam();
     const QRgb paper = blackPaper ? Black : White;
     QImage picture = Page(2000, 80, blackPaper);
     DrawCodeOverlay(picture, 32, 38, TRect{100, 10, 140, 70}, "5");
-    ASSERT_EQ(picture.format(), QImage::Format_Mono);
+    ASSERT_EQ(picture.format(), QImage::Format_Indexed8);
 
-    const std::set<QRgb> both{White, Black};
-    EXPECT_EQ(ColoursIn(picture, Row(35, 0, 1998)), both) << "band row";
+    EXPECT_EQ(ColoursIn(picture, Row(35, 0, 99)), std::set<QRgb>{Red}) << "band row, left of the frame";
+    EXPECT_EQ(ColoursIn(picture, Row(35, 140, 1998)), std::set<QRgb>{Red}) << "band row, right of the frame";
     EXPECT_EQ(picture.pixel(1999, 35), paper) << "column W - 1 keeps its colour";
     EXPECT_EQ(ColoursIn(picture, Row(31, 0, 99)), std::set<QRgb>{paper}) << "outside the band, left of the frame";
     EXPECT_EQ(ColoursIn(picture, Row(31, 140, 1999)), std::set<QRgb>{paper});
-    EXPECT_EQ(ColoursIn(picture, Column(139, 40, 69)), both) << "frame, right side";
-    EXPECT_EQ(ColoursIn(picture, Row(69, 101, 138)), both) << "frame, bottom";
+    EXPECT_EQ(ColoursIn(picture, Column(139, 40, 69)), std::set<QRgb>{Blue}) << "frame, right side";
+    EXPECT_EQ(ColoursIn(picture, Row(69, 101, 138)), std::set<QRgb>{Blue}) << "frame, bottom";
     EXPECT_EQ(ColoursIn(picture, Column(140, 40, 79)), std::set<QRgb>{paper});
     EXPECT_EQ(ColoursIn(picture, Row(70, 0, 1999)), std::set<QRgb>{paper});
-    EXPECT_EQ(ColoursIn(picture, QRect(101, 11, 5, 8)), both) << "text on its light box";
+    EXPECT_EQ(ColoursIn(picture, QRect(101, 11, 5, 8)), (std::set<QRgb>{White, Blue})) << "text on its white box";
 }
 
 TEST_P(LargeOverlay, DrawingTheSameMarksTwiceChangesNothing)
@@ -151,9 +173,26 @@ TEST_P(LargeOverlay, DrawingTheSameMarksTwiceChangesNothing)
     const QImage once = picture.copy();
     DrawCodeOverlay(picture, 32, 38, TRect{100, 10, 140, 70}, "5");
     EXPECT_EQ(picture, once);
+    EXPECT_EQ(picture.colorTable(), once.colorTable()) << "no colour added twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paper, LargeOverlay, ::testing::Values(false, true));
+
+// A reduced view of a page: a one-pixel frame and a band of three rows still show.
+TEST(Overlay, MarksPaintedReducedCoverAtLeastAScreenPixel)
+{
+    QImage view(300, 100, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    {
+        QPainter painter(&view);
+        PaintMarks(painter, MarksOf({3000, 1000}, 500, 502, TRect{1000, 300, 1400, 700}, ""), 0.1);
+    }
+    EXPECT_EQ(ColoursIn(view, Row(50, 0, 98)), std::set<QRgb>{Red}) << "band";
+    EXPECT_EQ(ColoursIn(view, Column(100, 31, 48)), std::set<QRgb>{Blue}) << "frame, left side";
+    EXPECT_EQ(ColoursIn(view, Column(139, 31, 48)), std::set<QRgb>{Blue}) << "frame, right side";
+    EXPECT_EQ(ColoursIn(view, Row(69, 101, 138)), std::set<QRgb>{Blue}) << "frame, bottom";
+    EXPECT_EQ(ColoursIn(view, QRect(QPoint(101, 31), QPoint(138, 48))), std::set<QRgb>{White}) << "the inside";
+}
 
 TEST(Overlay, MarksReachingBeyondThePictureAreCut)
 {
