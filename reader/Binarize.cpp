@@ -139,6 +139,79 @@ std::int32_t WindowRadius(const ImageView& Image)
     return std::clamp(std::max(Image.Width(), Image.Height()) / 16, 7, 255);
 }
 
+// The darkest and lightest levels around each block of the picture, the blocks a
+// quarter of the window's radius, their surroundings as far as the window reaches.
+// Halfway between them is where a blurred edge between ink and paper lies, and where
+// one threshold parts an evenly lit page. Sauvola's threshold follows the window's
+// mean, which rises with its share of paper: beside a quiet zone it would climb above
+// halfway and close the narrow spaces of a blurred code, so it is held below it.
+class LocalExtremes {
+public:
+    LocalExtremes(const ImageView& Image, std::int32_t Radius)
+        : block_(std::max(4, Radius / 4)), columns_((Image.Width() + block_ - 1) / block_),
+          rows_((Image.Height() + block_ - 1) / block_), darkest_(Cells(), 255), lightest_(Cells(), 0)
+    {
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(Image.Width()));
+        for (std::int32_t y = 0; y < Image.Height(); ++y) {
+            const std::uint8_t* levels = RowLevels(Image, y, scratch);
+            const std::size_t first = Cell(0, y);
+            for (std::int32_t x = 0; x < Image.Width(); ++x) {
+                const std::size_t cell = first + static_cast<std::size_t>(x / block_);
+                darkest_[cell] = std::min(darkest_[cell], levels[x]);
+                lightest_[cell] = std::max(lightest_[cell], levels[x]);
+            }
+        }
+        const std::int32_t reach = (Radius + block_ - 1) / block_;
+        Spread(darkest_, reach, [](std::uint8_t A, std::uint8_t B) { return std::min(A, B); });
+        Spread(lightest_, reach, [](std::uint8_t A, std::uint8_t B) { return std::max(A, B); });
+    }
+
+    // Halfway between the darkest and lightest levels around (X, Y).
+    std::int32_t Midway(std::int32_t X, std::int32_t Y) const
+    {
+        const std::size_t cell = Cell(X, Y);
+        return (darkest_[cell] + lightest_[cell]) / 2;
+    }
+
+private:
+    std::size_t Cells() const { return static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_); }
+    std::size_t Cell(std::int32_t X, std::int32_t Y) const { return Block(X / block_, Y / block_); }
+
+    std::size_t Block(std::int32_t Column, std::int32_t Row) const
+    {
+        return static_cast<std::size_t>(Row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(Column);
+    }
+
+    // Each block takes the extreme of the blocks within Reach of it, across then down.
+    template <typename Extreme> void Spread(std::vector<std::uint8_t>& Blocks, std::int32_t Reach, Extreme Pick) const
+    {
+        std::vector<std::uint8_t> across(Blocks.size());
+        SpreadAlong(Blocks, across, true, Reach, Pick);
+        SpreadAlong(across, Blocks, false, Reach, Pick);
+    }
+
+    template <typename Extreme>
+    void SpreadAlong(const std::vector<std::uint8_t>& From, std::vector<std::uint8_t>& To, bool Across,
+                     std::int32_t Reach, Extreme Pick) const
+    {
+        const std::int32_t length = Across ? columns_ : rows_;
+        for (std::int32_t row = 0; row < rows_; ++row)
+            for (std::int32_t column = 0; column < columns_; ++column) {
+                const std::int32_t at = Across ? column : row;
+                std::uint8_t extreme = From[Block(column, row)];
+                for (std::int32_t k = std::max(0, at - Reach); k <= std::min(length - 1, at + Reach); ++k)
+                    extreme = Pick(extreme, From[Across ? Block(k, row) : Block(column, k)]);
+                To[Block(column, row)] = extreme;
+            }
+    }
+
+    std::int32_t block_;
+    std::int32_t columns_;
+    std::int32_t rows_;
+    std::vector<std::uint8_t> darkest_;
+    std::vector<std::uint8_t> lightest_;
+};
+
 // Sums over a window of rows, column by column, as the window moves down the picture.
 class ColumnSums {
 public:
@@ -170,6 +243,7 @@ void BinarizeAdaptive(const ImageView& Image, OutputRows& Out)
     std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * static_cast<std::size_t>(width));
     const auto ringRow = [&](std::int32_t Y) { return ring.data() + static_cast<std::size_t>(Y % ringRows) * width; };
     ColumnSums columns(width);
+    const LocalExtremes extremes(Image, radius);
     std::int32_t loaded = 0;  // rows read into the ring and the sums
     for (std::int32_t y = 0; y < height; ++y) {
         const std::int32_t top = std::max(0, y - radius), bottom = std::min(height - 1, y + radius);
@@ -191,7 +265,8 @@ void BinarizeAdaptive(const ImageView& Image, OutputRows& Out)
             const auto count = static_cast<double>(rows * (right - left + 1));
             const double mean = static_cast<double>(levels) / count;
             const double deviation = std::sqrt(std::max(0.0, static_cast<double>(squares) / count - mean * mean));
-            if (row[x] <= mean * (1 + SauvolaK * (deviation / SauvolaRange - 1))) Out.SetBar(x, y);
+            const double sauvola = mean * (1 + SauvolaK * (deviation / SauvolaRange - 1));
+            if (row[x] <= std::min(sauvola, static_cast<double>(extremes.Midway(x, y)))) Out.SetBar(x, y);
             if (x + radius + 1 < width) {
                 levels += columns.Levels(x + radius + 1);
                 squares += columns.Squares(x + radius + 1);

@@ -38,7 +38,8 @@ std::int32_t OtsuThreshold(const std::array<std::uint64_t, 256>& Histogram);
 // Makes a Grey8, RGB24, BGR24, RGBA32 or BGRA32 picture 1-bit, colour through its
 // luminance. Global: Otsu's threshold over the whole picture. Adaptive: a threshold that
 // follows the local mean and contrast of a window around each pixel (Sauvola's), for
-// uneven lighting, from running column sums so that it costs a few passes. Reserves the
+// uneven lighting, never above halfway between the window's darkest and lightest
+// levels, from running column sums so that it costs a few passes. Reserves the
 // output's bytes from Budget (none when null) before it allocates them. Throws
 // quintrel::Error for a Mono1 picture, which has nothing to threshold.
 BinarizedImage BinarizeImage(const ImageView& Image, Binarization Method, MemoryBudget* Budget);
