@@ -3,6 +3,7 @@
 #include "engine/ReportText.h"
 #include "quintrel/Barcode.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quintrel::batch {
@@ -40,6 +41,22 @@ void AppendUtf8JsonString(std::string& Out, std::string_view Utf8)
             AppendAscii(Out, byte);
         else
             Out += c;  // part of a well-formed sequence: needs no escape
+    }
+    Out += '"';
+}
+
+// Base64 (RFC 4648, padded): bytes that any JSON reader takes and any language decodes.
+void AppendBase64JsonString(std::string& Out, std::string_view Bytes)
+{
+    constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Out += '"';
+    for (std::size_t i = 0; i < Bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, Bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < count ? static_cast<unsigned char>(Bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            Out += k <= count ? Alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
     }
     Out += '"';
 }
@@ -132,6 +149,12 @@ std::string JsonLine(const PageRead& Read, const JsonForm& Form)
 {
     std::string line = "{\"file\":";
     AppendTextJsonString(line, Read.Path);
+    // A name that is not UTF-8 is written as Latin-1, which a UTF-8 name can also give:
+    // its bytes as they are tell the two apart.
+    if (!IsValidUtf8(Read.Path)) {
+        line += ",\"file_base64\":";
+        AppendBase64JsonString(line, Read.Path);
+    }
     if (Read.Pages > 1) line += ",\"page\":" + std::to_string(Read.Page) + ",\"pages\":" + std::to_string(Read.Pages);
     line += ",\"width\":";
     AppendNumberOrNull(line, Read.Width);

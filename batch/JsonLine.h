@@ -26,7 +26,7 @@ struct JsonForm {
 };
 
 // The --json line of one page, ended by a line feed; "page" and "pages" only for a file
-// of several pages.
+// of several pages, "file_base64" only for a file name that is not UTF-8.
 std::string JsonLine(const PageRead& Read, const JsonForm& Form);
 
 } // namespace quintrel::batch

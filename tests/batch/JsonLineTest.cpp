@@ -171,5 +171,34 @@ TEST(JsonLineTest, FileNamesStayValidJsonWhateverTheirBytes)
     }
 }
 
+// A name that is not UTF-8 and the UTF-8 name of the same Latin-1 characters share a
+// "file"; "file_base64", only for the first, gives back its bytes.
+TEST(JsonLineTest, FileNameNotInUtf8IsToldApartByItsBytes)
+{
+    struct Case {
+        std::string Path;
+        bool HasBytes;
+    };
+    const std::vector<Case> cases = {
+        {"x\xff\xfe.tif", true}, {"x\xc3\xbf\xc3\xbe.tif", false}, {"\xe9", true}, {"ab\xe9", true}, {"abc\xe9", true},
+    };
+    const auto lineOf = [](const std::string& Path) {
+        PageRead read;
+        read.Path = Path;
+        return ParseLine(JsonLine(read, Code39Form));
+    };
+    for (const Case& c : cases) {
+        const QJsonObject object = lineOf(c.Path);
+        ASSERT_EQ(object.contains("file_base64"), c.HasBytes) << c.Path;
+        const std::string bytes = c.HasBytes
+                                      ? QByteArray::fromBase64(object["file_base64"].toString().toLatin1(),
+                                                               QByteArray::AbortOnBase64DecodingErrors)
+                                            .toStdString()
+                                      : object["file"].toString().toStdString();
+        EXPECT_EQ(bytes, c.Path);
+    }
+    EXPECT_EQ(lineOf(cases[0].Path)["file"], lineOf(cases[1].Path)["file"]);
+}
+
 } // namespace
 } // namespace quintrel::batch
