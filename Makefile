@@ -23,7 +23,8 @@ run: build
 	./$(BUILD)/app/quintrel
 
 # The Release build installed under PREFIX (DESTDIR is honoured): the libraries, headers,
-# CMake package, pkg-config files, quintrel-read and its manual.
+# CMake package, pkg-config files, quintrel-read and its manual, the Python module and
+# quintrel-batch; the last line says which PYTHONPATH finds the module.
 install: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)

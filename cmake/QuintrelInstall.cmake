@@ -79,3 +79,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/QuintrelPackage.cmake)
 
 # The licence and the licences of what the binaries link.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quintrel COMPONENT Library)
+
+# Last, where Python programs other than quintrel-batch find the module under this prefix.
+install(CODE "message(STATUS \"Python programs import quintrel with: export PYTHONPATH=\${CMAKE_INSTALL_PREFIX}/${QUINTREL_PYTHON_DIR}\")"
+        COMPONENT Python)

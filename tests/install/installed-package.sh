@@ -3,7 +3,10 @@
 # tree, as a user would: examples/ once through the CMake package and once through
 # pkg-config, and a reader of picture files through the Pictures component. Each reads
 # samples/ and must give the installed quintrel-read's results; the reader alone must
-# bring none of the picture-file libraries. The manual must name every option.
+# bring none of the picture-file libraries. The manual must name every option. The
+# installed quintrel-batch finds its package with no PYTHONPATH, and other Python programs
+# with the PYTHONPATH line the install prints. QUINTREL_PYTHON_PRELOAD, when set, is the
+# sanitizers' runtime that a sanitized Python module needs.
 # Usage: installed-package.sh CMAKE NINJA CXX BUILD SOURCE VERSION
 set -eu
 cmake=$1 ninja=$2 cxx=$3 build=$4 source=$5 version=$6
@@ -16,7 +19,7 @@ fail() {
     exit 1
 }
 
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log"
 libdir=$(dirname "$(find "$prefix" -name libquintrel.so)")
 
 # One version for the header, the soname and the program.
@@ -87,4 +90,19 @@ read_sample() {
 read_sample i2of5.bmp i2of5 12345670
 read_sample code39.bmp code39 QUINTREL-39L
 read_sample pharmacode.bmp pharma 123456788
-echo "installed package: the example, its pkg-config build and a Pictures program read samples/ as quintrel-read does"
+# Python: quintrel-batch from another folder with no PYTHONPATH reads as quintrel-read
+# does; other programs import the package from the folder the install names.
+run_python() {
+    env -u PYTHONPATH LD_PRELOAD="${QUINTREL_PYTHON_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 "$@"
+}
+python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONPATH=//p' "$scratch/install.log")
+[ -n "$python_path" ] || fail "the install does not print the PYTHONPATH line"
+[ "$(run_python env PYTHONPATH="$python_path" /usr/bin/python3 -c 'import quintrel; print(quintrel.__version__)')" = "$version" ] ||
+    fail "PYTHONPATH=$python_path does not import the installed quintrel $version"
+"$prefix/bin/quintrel-read" --json --type code39 "$source/samples/code39.bmp" >"$scratch/read.json"
+(cd / && run_python "$prefix/bin/quintrel-batch" -j 1 --json --type code39 "$source/samples/code39.bmp") \
+    >"$scratch/batch.json" || fail "the installed quintrel-batch"
+[ "$(jq -c 'del(.elapsed_ms)' "$scratch/batch.json")" = "$(jq -c 'del(.elapsed_ms)' "$scratch/read.json")" ] ||
+    fail "quintrel-batch: $(cat "$scratch/batch.json")"
+
+echo "installed package: the example, its pkg-config build and a Pictures program and quintrel-batch read samples/ as quintrel-read does"
