@@ -68,12 +68,10 @@ foreach(name quintrel:Library quintrel-pictures:Pictures)
     install(FILES ${PROJECT_BINARY_DIR}/${file}.pc DESTINATION ${QUINTREL_PKGCONFIG_DIR} COMPONENT ${component})
 endforeach()
 
-# The command-line reader and its manual. The modules it opens with dlopen install
-# from their own folders to ${CMAKE_INSTALL_LIBDIR}/quintrel, the one for annotations
-# in this component.
+# The command-line reader (its manual installs from docs/). The modules it opens with
+# dlopen install from their own folders to ${CMAKE_INSTALL_LIBDIR}/quintrel, the one for
+# annotations in this component.
 install(TARGETS quintrel-read RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
-configure_file(${PROJECT_SOURCE_DIR}/docs/quintrel-read.1.in ${PROJECT_BINARY_DIR}/quintrel-read.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/quintrel-read.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
 
 include(${CMAKE_CURRENT_LIST_DIR}/QuintrelPackage.cmake)
 

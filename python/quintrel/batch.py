@@ -27,14 +27,6 @@ Reads pictures as quintrel-read does, with its options, its output in input orde
 its exit statuses, on a Dask cluster: by default a local cluster of one worker process
 per core (-j N: N processes), started and stopped by the command.
 
-  --scheduler ADDRESS
-      runs on the cluster of the Dask scheduler at ADDRESS (tcp://HOST:8786) instead.
-      Its workers import the quintrel package and open the pictures by the paths
-      given, made absolute (a shared filesystem), unless --send-bytes is given.
-  --send-bytes
-      sends each file's bytes with its task, for workers that do not share the
-      filesystem. Standard input (-) is always sent.
-
 Files go to the workers in tasks of many files. A worker that dies loses no file: its
 task runs again on another worker. A task whose worker died as often as the scheduler
 allows (twice on the local cluster) is split in two, and a file that still kills its
@@ -43,6 +35,15 @@ worker alone is reported with an error, like a file that cannot be read.
 Exit status: quintrel-read's; 2 also when the cluster cannot be started or its scheduler
 cannot be reached (no file was read), and 5 when the cluster is lost during the batch
 (the files not yet written were not read).
+
+Cluster:
+  --scheduler ADDRESS
+      runs on the cluster of the Dask scheduler at ADDRESS (tcp://HOST:8786) instead.
+      Its workers import the quintrel package and open the pictures by the paths
+      given, made absolute (a shared filesystem), unless --send-bytes is given.
+  --send-bytes
+      sends each file's bytes with its task, for workers that do not share the
+      filesystem. Standard input (-) is always sent.
 
 The options of quintrel-read follow; -j N sets the worker processes of the local cluster.
 

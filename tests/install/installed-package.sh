@@ -3,7 +3,7 @@
 # tree, as a user would: examples/ once through the CMake package and once through
 # pkg-config, and a reader of picture files through the Pictures component. Each reads
 # samples/ and must give the installed quintrel-read's results; the reader alone must
-# bring none of the picture-file libraries. The manual must name every option. The
+# bring none of the picture-file libraries. Each manual must name every option. The
 # installed quintrel-batch finds its package with no PYTHONPATH, and other Python programs
 # with the PYTHONPATH line the install prints. QUINTREL_PYTHON_PRELOAD, when set, is the
 # sanitizers' runtime that a sanitized Python module needs.
@@ -27,13 +27,25 @@ grep -qx "#define QUINTREL_VERSION \"$version\"" "$prefix/include/quintrel/Versi
 readelf -d "$libdir/libquintrel.so" | grep -q "soname: \[libquintrel.so.$version\]" || fail "soname is not $version"
 [ "$("$prefix/bin/quintrel-read" --version)" = "quintrel-read $version" ] || fail "quintrel-read --version"
 
-# The manual renders without a warning and names every option the program's help names.
-manual=$(find "$prefix" -name quintrel-read.1)
-groff -man -Tascii -P-cbou -ww -rHY=0 -rLL=300n "$manual" 2>"$scratch/groff.log" >"$scratch/manual.txt"
-[ ! -s "$scratch/groff.log" ] || fail "the manual: $(cat "$scratch/groff.log")"
-for option in $("$prefix/bin/quintrel-read" --help | grep -E '^  -' | grep -oE -- '-(-[a-z0-9-]+|[a-z])\b' | sort -u); do
-    grep -qF -- "$option" "$scratch/manual.txt" || fail "the manual does not name $option"
-done
+# Each manual renders without a warning and names every option its program's help names.
+# Python runs the installed package: no PYTHONPATH, and the sanitizers' runtime that a
+# sanitized module needs.
+run_python() {
+    env -u PYTHONPATH LD_PRELOAD="${QUINTREL_PYTHON_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 "$@"
+}
+check_manual() {
+    name=$1
+    shift
+    manual=$(find "$prefix" -name "$name.1")
+    [ -n "$manual" ] || fail "no manual $name.1"
+    groff -man -Tascii -P-cbou -ww -rHY=0 -rLL=300n "$manual" 2>"$scratch/groff.log" >"$scratch/manual.txt"
+    [ ! -s "$scratch/groff.log" ] || fail "the manual $name.1: $(cat "$scratch/groff.log")"
+    for option in $("$@" --help | grep -E '^  -' | grep -oE -- '-(-[a-z0-9-]+|[a-z])\b' | sort -u); do
+        grep -qF -- "$option" "$scratch/manual.txt" || fail "the manual $name.1 does not name $option"
+    done
+}
+check_manual quintrel-read "$prefix/bin/quintrel-read"
+check_manual quintrel-batch run_python "$prefix/bin/quintrel-batch"
 
 # A CMake project outside the tree, finding the package in the prefix and nowhere else.
 configure() {
@@ -92,9 +104,6 @@ read_sample code39.bmp code39 QUINTREL-39L
 read_sample pharmacode.bmp pharma 123456788
 # Python: quintrel-batch from another folder with no PYTHONPATH reads as quintrel-read
 # does; other programs import the package from the folder the install names.
-run_python() {
-    env -u PYTHONPATH LD_PRELOAD="${QUINTREL_PYTHON_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 "$@"
-}
 python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONPATH=//p' "$scratch/install.log")
 [ -n "$python_path" ] || fail "the install does not print the PYTHONPATH line"
 [ "$(run_python env PYTHONPATH="$python_path" /usr/bin/python3 -c 'import quintrel; print(quintrel.__version__)')" = "$version" ] ||
