@@ -43,7 +43,8 @@ def _local_cluster(workers):
     # the scheduler after its worker died twice, and then split (quintrel.schedule).
     # Dask has glibc give back every freed block above 64 KiB: a page's pixels, freed
     # after each page, would then be faulted in afresh for the next (60 % more time a
-    # page). The workers keep glibc's own threshold, as quintrel-read does.
+    # page). The workers keep glibc's own threshold, as quintrel-read does. The dashboard
+    # takes any free port: Dask warns on standard error when its usual one is taken.
     environment = dask.config.get("distributed.nanny.pre-spawn-environ", {})
     settings = {"distributed.scheduler.allowed-failures": 1,
                 "distributed.nanny.pre-spawn-environ":
@@ -51,7 +52,7 @@ def _local_cluster(workers):
     try:
         with dask.config.set(settings):
             cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                               dashboard_address=None, silence_logs=logging.CRITICAL)
+                                               dashboard_address=":0", silence_logs=logging.CRITICAL)
     except Exception as failure:
         raise ClusterUnavailable(f"cannot start a local cluster of {workers} workers: {failure}") from None
     with cluster:

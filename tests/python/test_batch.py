@@ -50,6 +50,20 @@ def test_a_folder_reads_as_quintrel_read_reads_it(folder):
     assert_same_run(run_batch("-j", "2", *words, command=SCRIPT), run_quintrel_read(*words))
 
 
+def test_a_taken_dashboard_port_leaves_standard_error_to_the_files(folder):
+    import socket
+
+    with socket.socket() as holder:
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            holder.bind(("", 8787))
+            holder.listen()
+        except OSError:
+            pass  # taken already
+        words = ["--type", "code39", folder / "code39.png", folder / "damaged.bmp"]
+        assert_same_run(run_batch("-j", "1", *words), run_quintrel_read(*words))
+
+
 def test_sent_bytes_lists_and_standard_input_read_as_quintrel_read_reads_them(folder, tmp_path):
     listed = tmp_path / "list"
     listed.write_bytes(b"damaged.bmp\nmissing.png\n-\nsub\n" + bytes(folder / "pages.tif"))
