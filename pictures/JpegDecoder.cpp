@@ -13,29 +13,50 @@
 namespace quintrel::pictures {
 namespace {
 
+// Past this many scans a progressive file is no picture but a way to spend minutes on
+// one: encoders write about ten, and each scan costs a pass over the whole page.
+constexpr int MaxScans = 500;
+
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps
-// back to the decoder with the message kept here. Of the warnings only a file that ends
-// early counts, since libjpeg would make up the rest of the picture; others are dropped.
+// back to the decoder with the message kept here. A warning of damaged data ends the
+// read the same way, at once: libjpeg would make up the rest of the picture.
 struct JpegErrors {
     jpeg_error_mgr Manager{};
+    jpeg_progress_mgr Progress{};
     std::jmp_buf Jump{};
     char Message[JMSG_LENGTH_MAX] = {};
-    bool EndedEarly = false;
 };
+
+[[noreturn]] void Stop(j_common_ptr Info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(Info->err)->Jump, 1);
+}
 
 [[noreturn]] void OnFatal(j_common_ptr Info)
 {
-    auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
-    Info->err->format_message(Info, errors->Message);
-    std::longjmp(errors->Jump, 1);
+    Info->err->format_message(Info, reinterpret_cast<JpegErrors*>(Info->err)->Message);
+    Stop(Info);
+}
+
+// Warnings about what lies around the picture's data, which libjpeg passes over.
+bool LeavesThePixelsWhole(int Code)
+{
+    return Code == JWRN_JFIF_MAJOR || Code == JWRN_ADOBE_XFORM || Code == JWRN_EXTRANEOUS_DATA ||
+           Code == JWRN_BOGUS_ICC;
 }
 
 void OnMessage(j_common_ptr Info, int Level)
 {
-    auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
-    if (Level >= 0 || Info->err->msg_code != JWRN_JPEG_EOF || errors->EndedEarly) return;
-    errors->EndedEarly = true;
-    Info->err->format_message(Info, errors->Message);
+    if (Level < 0 && !LeavesThePixelsWhole(Info->err->msg_code)) OnFatal(Info);
+}
+
+void OnProgress(j_common_ptr Info)
+{
+    const auto* info = reinterpret_cast<j_decompress_ptr>(Info);
+    if (info->input_scan_number <= MaxScans) return;
+    std::snprintf(reinterpret_cast<JpegErrors*>(Info->err)->Message, JMSG_LENGTH_MAX, "it has more than %d scans",
+                  MaxScans);
+    Stop(Info);
 }
 
 class JpegReader {
@@ -45,7 +66,9 @@ public:
         info_.err = jpeg_std_error(&errors_.Manager);
         errors_.Manager.error_exit = OnFatal;
         errors_.Manager.emit_message = OnMessage;
+        errors_.Progress.progress_monitor = OnProgress;
         jpeg_create_decompress(&info_);
+        info_.progress = &errors_.Progress;
         jpeg_mem_src(&info_, File.data(), static_cast<unsigned long>(File.size()));
     }
     ~JpegReader() { jpeg_destroy_decompress(&info_); }
@@ -53,7 +76,6 @@ public:
     JpegReader& operator=(const JpegReader&) = delete;
 
     jpeg_decompress_struct& Info() { return info_; }
-    bool EndedEarly() const { return errors_.EndedEarly; }
     std::jmp_buf& Jump() { return errors_.Jump; }
     [[noreturn]] void Fail() const { throw Error(std::string("the JPEG picture cannot be decoded: ") + errors_.Message); }
 
@@ -103,19 +125,42 @@ void CmykRowToRgb(const std::uint8_t* Cmyk, std::uint8_t* Rgb, std::int32_t Widt
         for (int c = 0; c < 3; ++c) Rgb[c] = static_cast<std::uint8_t>((Cmyk[c] * Cmyk[3] + 127) / 255);
 }
 
+// What libjpeg holds besides the rows while it decodes a file of several scans (a
+// progressive one, or one whose components come one at a time): every block's 64
+// coefficients of 2 bytes, blocks rounded up to whole units of the scan. Known from the
+// header; a sequential file of one scan needs only a few rows.
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& Info)
+{
+    if (!Info.progressive_mode && Info.comps_in_scan >= Info.num_components) return 0;
+    const auto roundUp = [](std::uint64_t Value, std::uint64_t Step) { return (Value + Step - 1) / Step * Step; };
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < Info.num_components; ++c) {
+        const jpeg_component_info& component = Info.comp_info[c];
+        blocks += roundUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor)) *
+                  roundUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor));
+    }
+    return blocks * DCTSIZE2 * sizeof(JCOEF);
+}
+
+// libjpeg's tables and rows, beside what the page and the coefficients take.
+constexpr std::uint64_t DecoderOverhead = std::uint64_t{64} << 20;
+
 } // namespace
 
 Page DecodeJpeg(std::span<const std::uint8_t> File, const PictureOptions& Options)
 {
     JpegReader reader(File);
     jpeg_decompress_struct& info = reader.Info();
-    // Progressive files hold their coefficients whole: twice the page is plenty.
-    if (!ReadHeader(reader, 2 * Options.MaxPageBytes + (std::uint64_t{64} << 20))) reader.Fail();
+    if (!ReadHeader(reader, Options.MaxPageBytes + DecoderOverhead)) reader.Fail();
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = IsCmyk(info.jpeg_color_space);
     info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    auto pixels = AllocatePixels(info.image_width, info.image_height, grey ? PixelFormat::Grey8 : PixelFormat::RGB24,
-                                 Options);
+    const PixelFormat format = grey ? PixelFormat::Grey8 : PixelFormat::RGB24;
+    // The coefficients count with the page, in its limit and its reservation.
+    RequirePageSize(info.image_width, info.image_height, BitsPerPixel(format), Options);
+    const std::uint64_t coefficients = CoefficientBytes(info);
+    info.mem->max_memory_to_use = static_cast<long>(coefficients + DecoderOverhead);
+    auto pixels = AllocatePixels(info.image_width, info.image_height, format, Options, coefficients);
     if (!StartDecompress(reader)) reader.Fail();
 
     // CMYK rows go through a row of four samples a pixel.
@@ -124,7 +169,6 @@ Page DecodeJpeg(std::span<const std::uint8_t> File, const PictureOptions& Option
         if (!ReadRow(reader, cmyk ? cmykRow.data() : pixels->Row(y))) reader.Fail();
         if (cmyk) CmykRowToRgb(cmykRow.data(), pixels->Row(y), pixels->Width);
     }
-    if (reader.EndedEarly()) reader.Fail();
     return PageOf(std::move(pixels), 1, ResolutionOf(info));
 }
 

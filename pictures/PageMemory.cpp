@@ -35,14 +35,17 @@ void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsP
 }
 
 std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
-                                            std::int64_t BytesPerRow, const PictureOptions& Options)
+                                            std::int64_t BytesPerRow, const PictureOptions& Options,
+                                            std::uint64_t DecoderBytes)
 {
     RequirePageSize(Width, Height, BitsPerPixel(Format), Options);
     const auto size = static_cast<std::uint64_t>(BytesPerRow) * static_cast<std::uint64_t>(Height);
-    RequirePageBytes(Width, Height, size, Options);
+    RequirePageBytes(Width, Height, size + DecoderBytes, Options);
     auto pixels = std::make_shared<PixelBuffer>();
-    pixels->Reservation = ReserveMemory(Options.Budget, size);
-    pixels->Bytes = std::make_unique<std::uint8_t[]>(size);
+    pixels->Reservation = ReserveMemory(Options.Budget, size + DecoderBytes);
+    // Not zeroed: the decoder writes every byte, and a page that fails part way has touched
+    // only what it wrote, not all the gigabyte its header announced.
+    pixels->Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     pixels->Width = static_cast<std::int32_t>(Width);
     pixels->Height = static_cast<std::int32_t>(Height);
     pixels->Stride = static_cast<std::ptrdiff_t>(BytesPerRow);
@@ -51,10 +54,10 @@ std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Hei
 }
 
 std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
-                                            const PictureOptions& Options)
+                                            const PictureOptions& Options, std::uint64_t DecoderBytes)
 {
     RequirePageSize(Width, Height, BitsPerPixel(Format), Options);
-    return AllocatePixels(Width, Height, Format, (Width * BitsPerPixel(Format) + 7) / 8, Options);
+    return AllocatePixels(Width, Height, Format, (Width * BitsPerPixel(Format) + 7) / 8, Options, DecoderBytes);
 }
 
 Page PageOf(std::shared_ptr<PixelBuffer> Pixels, std::int32_t Number, std::int32_t Resolution, std::uint8_t BarBit)

@@ -18,8 +18,8 @@ void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsP
 // The same for a page whose decoding needs Bytes.
 void RequirePageBytes(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes, const PictureOptions& Options);
 
-// Decoded rows, top row first and Stride bytes apart, zeroed, with their bytes reserved
-// from the budget for as long as they live.
+// Decoded rows, top row first and Stride bytes apart, with their bytes reserved from the
+// budget for as long as they live. They are not zeroed: the decoder writes every byte.
 struct PixelBuffer {
     MemoryReservation Reservation;
     std::unique_ptr<std::uint8_t[]> Bytes;
@@ -32,12 +32,15 @@ struct PixelBuffer {
 };
 
 // Checks the size, reserves, then allocates: rows of exactly the pixels' bytes.
+// DecoderBytes, what the decoder's library holds while it decodes, counts in the page's
+// limit and is reserved with the pixels, in one reservation that waits for room.
 std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
-                                            const PictureOptions& Options);
+                                            const PictureOptions& Options, std::uint64_t DecoderBytes = 0);
 // Rows of BytesPerRow each, for decoders whose libraries ask for wider rows than the
 // page keeps (a colour page read as 32-bit pixels).
 std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
-                                            std::int64_t BytesPerRow, const PictureOptions& Options);
+                                            std::int64_t BytesPerRow, const PictureOptions& Options,
+                                            std::uint64_t DecoderBytes = 0);
 
 Page PageOf(std::shared_ptr<PixelBuffer> Pixels, std::int32_t Number, std::int32_t Resolution,
             std::uint8_t BarBit = 1);

@@ -2,6 +2,7 @@
 
 #include "quintrel/Error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <span>
 #include <string>
@@ -117,6 +118,7 @@ Page DecodePlain(Bytes File, const PnmHeader& Header, const PictureOptions& Opti
     const std::int64_t samples = Header.Width * Header.Channels();
     for (std::int32_t y = 0; y < pixels->Height; ++y) {
         std::uint8_t* row = pixels->Row(y);
+        if (Header.Bilevel()) std::fill_n(row, pixels->Stride, std::uint8_t{0});
         for (std::int64_t i = 0; i < samples; ++i) {
             if (Header.Bilevel()) {
                 if (tokens.Bit()) row[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
@@ -149,12 +151,19 @@ Page DecodePnm(std::shared_ptr<const HeldBytes> File, const PictureOptions& Opti
     const Bytes bytes(File->Bytes);
     const PnmHeader header = ReadHeader(bytes);
     RequirePageSize(header.Width, header.Height, BitsPerPixel(header.Format()), Options);
-    if (!header.Raw()) return DecodePlain(bytes, header, Options);
+    const auto left = static_cast<std::uint64_t>(bytes.size() - header.RowsAt);
+    if (!header.Raw()) {
+        // A plain PBM spends at least a digit on a pixel, the others a digit and a space
+        // on a sample: a file too short for its page is refused before the page is made.
+        const auto samples = static_cast<std::uint64_t>(header.Width * header.Height * header.Channels());
+        if (left < (header.Bilevel() ? samples : 2 * samples - 1)) throw Error("the file ends before its last row");
+        return DecodePlain(bytes, header, Options);
+    }
 
     const std::int64_t bytesPerSample = header.MaxValue > 255 ? 2 : 1;
     const std::int64_t rowBytes =
         header.Bilevel() ? (header.Width + 7) / 8 : header.Width * header.Channels() * bytesPerSample;
-    if (static_cast<std::uint64_t>(header.Height) > (bytes.size() - header.RowsAt) / static_cast<std::uint64_t>(rowBytes))
+    if (static_cast<std::uint64_t>(header.Height) > left / static_cast<std::uint64_t>(rowBytes))
         throw Error("the file ends before its last row");
     if (header.Bilevel() || header.MaxValue == 255) {
         // PBM's 1 is black, the bars' bit.

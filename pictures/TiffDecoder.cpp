@@ -180,7 +180,15 @@ public:
             tiff_ = TIFFOpenExt(Path.c_str(), "rm", open.Get());
         }
         if (tiff_ == nullptr) Fail("the TIFF file cannot be opened");
-        pages_ = static_cast<std::int32_t>(std::min<tdir_t>(TIFFNumberOfDirectories(tiff_), INT32_MAX));
+        // What libtiff could mend in the first directory does not break the chain of pages.
+        messages_.Clear();
+        pages_ = static_cast<std::int32_t>(std::min<tdir_t>(TIFFNumberOfDirectories(tiff_), INT32_MAX - 1));
+        // A chain of pages that breaks off is one more page, whose error says so: the pages
+        // found are read, and the file is not taken for whole.
+        if (messages_.Failed) {
+            chainBreak_ = "the TIFF file's pages break off after page " + std::to_string(pages_) + ": " + messages_.First;
+            ++pages_;
+        }
     }
     ~TiffSource() override
     {
@@ -191,6 +199,7 @@ public:
 
     Page DecodePage(std::int32_t Index) override
     {
+        if (!chainBreak_.empty() && Index == pages_ - 1) throw Error(chainBreak_);
         const MessageScope scope(messages_);
         const auto index = static_cast<tdir_t>(Index);
         const bool next = TIFFCurrentDirectory(tiff_) + 1 == index;
@@ -302,6 +311,7 @@ private:
     std::unique_ptr<MemoryFile> memory_;
     TIFF* tiff_ = nullptr;
     std::int32_t pages_ = 0;
+    std::string chainBreak_;  // why the last page counted cannot be found; empty for a whole chain
 };
 
 } // namespace

@@ -222,6 +222,66 @@ TEST_P(DamagedSecondPage, IsTheErrorOfItsOwnResult)
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedSecondPage, ::testing::ValuesIn(Damages),
                          [](const ::testing::TestParamInfo<Damage>& Info) { return Info.param.Name; });
 
+struct ChainBreak {
+    std::string Name;
+    std::function<void(std::vector<std::uint8_t>&)> Apply;  // to the chain after the second page
+};
+
+void PrintTo(const ChainBreak& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::vector<ChainBreak> ChainBreaks = {
+    // The file ends where the third page's directory would begin: a copy cut short.
+    {"CutShort", [](std::vector<std::uint8_t>& Tiff) { Tiff.resize(TiffDirectoryAt(Tiff, 2)); }},
+    {"NextDirectoryPastTheEnd",
+     [](std::vector<std::uint8_t>& Tiff) {
+         const std::size_t second = TiffDirectoryAt(Tiff, 1);
+         const std::size_t next = second + 2 + 12 * std::size_t{Tiff[second]} + 12 * 256 * std::size_t{Tiff[second + 1]};
+         const auto past = static_cast<std::uint32_t>(Tiff.size() + 1000);
+         for (std::size_t i = 0; i < 4; ++i) Tiff[next + i] = static_cast<std::uint8_t>(past >> (8 * i));
+     }},
+};
+
+class BrokenChainOfPages : public ThreePages, public ::testing::WithParamInterface<ChainBreak> {};
+
+// The pages before the break are read; the break is one more page, whose error says where
+// the pages end, so that a damaged file is never reported as read whole.
+TEST_P(BrokenChainOfPages, IsAPageOfItsOwnError)
+{
+    std::vector<std::uint8_t> bytes = ReadFileBytes(*tiff_);
+    GetParam().Apply(bytes);
+    const std::string path = symbols_->Dir() / (GetParam().Name + ".tif");
+    WriteBytes(path, bytes);
+    for (const bool fromBytes : {false, true}) {
+        SCOPED_TRACE(fromBytes ? "from bytes" : "from the path");
+        ::testing::internal::CaptureStderr();
+        const PictureFile file = fromBytes ? PictureFile::FromBytes(bytes) : PictureFile::Open(path);
+        // Each page's bars that differ from the symbol's (none on the blank page), or its error.
+        std::vector<std::string> outcomes;
+        for (std::int32_t index = 0; index < file.PageCount(); ++index) {
+            try {
+                const BarMask bars = BarsOf(file.DecodePage(index).View());
+                outcomes.push_back(std::to_string(index == 0 ? bars.Differences(*code39_) : bars.BarCount()));
+            } catch (const Error& failure) {
+                outcomes.emplace_back(failure.what());
+            }
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(outcomes.size(), 3u);
+        EXPECT_EQ(outcomes[0], "0");
+        EXPECT_EQ(outcomes[1], "0");
+        EXPECT_EQ(outcomes[2].rfind("the TIFF file's pages break off after page 2: ", 0), 0u) << outcomes[2];
+        EXPECT_EQ(outcomes[2].find('\n'), std::string::npos) << outcomes[2];
+    }
+    const std::vector<PageResult> results = ReadPages(path, BothTypes());
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(TextsOf(results), (std::vector<std::vector<std::string>>{{"AB12"}, {}, {}}));
+    EXPECT_FALSE(results[1].Error.has_value());
+    EXPECT_TRUE(results[2].Error.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainBreaks, BrokenChainOfPages, ::testing::ValuesIn(ChainBreaks),
+                         [](const ::testing::TestParamInfo<ChainBreak>& Info) { return Info.param.Name; });
+
 // A long scan is decoded page by page: the budget never holds more than a page, and
 // nothing of the file itself, which is read as needed.
 TEST_F(ThreePages, AThousandPagesAreHeldOnePageAtATime)

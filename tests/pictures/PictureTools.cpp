@@ -147,12 +147,22 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& B, std::size_t At)
     return Le16(B, At) | std::uint32_t{Le16(B, At + 2)} << 16;
 }
 
-// Where the value of a one-value field lies in the file.
-std::size_t FieldValueAt(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag)
+} // namespace
+
+std::size_t TiffDirectoryAt(const std::vector<std::uint8_t>& Tiff, int Page)
 {
     if (Tiff.size() < 8 || Tiff[0] != 'I' || Tiff[1] != 'I') throw std::runtime_error("not a little-endian TIFF");
     std::size_t directory = Le32(Tiff, 4);
     for (int page = 0; page < Page; ++page) directory = Le32(Tiff, directory + 2 + 12 * std::size_t{Le16(Tiff, directory)});
+    return directory;
+}
+
+namespace {
+
+// Where the value of a one-value field lies in the file.
+std::size_t FieldValueAt(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag)
+{
+    const std::size_t directory = TiffDirectoryAt(Tiff, Page);
     for (std::size_t entry = 0; entry < Le16(Tiff, directory); ++entry) {
         const std::size_t at = directory + 2 + 12 * entry;
         if (Le16(Tiff, at) == Tag) {

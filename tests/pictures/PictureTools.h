@@ -69,6 +69,8 @@ private:
     std::uint64_t reservations_ = 0;
 };
 
+// Where the directory of page Page (from 0) of a little-endian TIFF begins.
+std::size_t TiffDirectoryAt(const std::vector<std::uint8_t>& Tiff, int Page);
 // Little-endian TIFF editing, for files that lie about themselves: sets a one-value
 // SHORT or LONG field of the directory Page (from 0) in place, as a LONG.
 void SetTiffField(std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag, std::uint32_t Value);

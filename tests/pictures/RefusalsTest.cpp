@@ -10,9 +10,11 @@
 #include "tests/support/MonoPage.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string_view>
 
@@ -141,6 +143,89 @@ Bytes WithJpegCutShort(Bytes Pdf)
     return Pdf;
 }
 
+// The first part of a file, ended by the marker that ends a whole one.
+Bytes JpegCutShortEndingInEoi(const Bytes& Jpeg)
+{
+    Bytes cut = Cut(Jpeg, Jpeg.size() * 3 / 10);
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
+}
+
+// A PNG whose image data stops half way, in a chunk of its own size and checksum, and
+// which ends as a whole one does.
+Bytes PngCutShortEndingInIend(const Bytes& Png)
+{
+    const auto be32 = [&](std::size_t At) {
+        return std::uint32_t{Png[At]} << 24 | std::uint32_t{Png[At + 1]} << 16 | Png[At + 2] << 8 | Png[At + 3];
+    };
+    std::size_t at = 8;
+    while (std::string_view(reinterpret_cast<const char*>(Png.data() + at + 4), 4) != "IDAT") at += 12 + be32(at);
+    const std::uint32_t half = be32(at) / 2;
+    Bytes cut(Png.begin(), Png.begin() + static_cast<std::ptrdiff_t>(at + 8 + half));
+    PutBe32(cut, at, half);
+    cut.resize(cut.size() + 4);
+    PutBe32(cut, at + 8 + half, static_cast<std::uint32_t>(crc32(0, cut.data() + at + 4, 4 + half)));
+    const Bytes end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    cut.insert(cut.end(), end.begin(), end.end());
+    return cut;
+}
+
+// A grey progressive JPEG of 8 x 8 pixels and Scans scans, as an encoder may legally write
+// them: the DC scan, then each AC coefficient alone, first at 10 bits of point transform
+// and then refined a bit at a time.
+Bytes JpegOfScans(int Scans)
+{
+    std::vector<jpeg_scan_info> script = {{1, {0, 0, 0, 0}, 0, 0, 0, 0}};
+    for (int k = 1; k < DCTSIZE2 && static_cast<int>(script.size()) < Scans; ++k)
+        for (int bits = 10; bits >= 0 && static_cast<int>(script.size()) < Scans; --bits)
+            script.push_back({1, {0, 0, 0, 0}, k, k, bits == 10 ? 0 : bits + 1, bits});
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = script.data();
+    info.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&info, TRUE);
+    std::uint8_t row[8] = {0, 40, 80, 120, 160, 200, 240, 255};
+    for (int y = 0; y < 8; ++y) {
+        JSAMPROW rows[] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes jpeg(out, out + size);
+    std::free(out);
+    return jpeg;
+}
+
+// An uncompressed grey TIFF of one strip that lies past the end of the file.
+Bytes GreyTiffWithoutData(std::uint32_t Width, std::uint32_t Height)
+{
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> fields = {
+        {ImageWidth, Width}, {ImageLength, Height}, {258, 8},     {259, 1},          {262, 1},
+        {273, 1 << 20},      {277, 1},              {278, Height}, {279, Width * Height}};
+    Bytes tiff = Text("II*\0\x08\0\0\0"sv);
+    tiff.resize(8 + 2 + 12 * fields.size() + 4);
+    tiff[8] = static_cast<std::uint8_t>(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t at = 10 + 12 * i;
+        tiff[at] = static_cast<std::uint8_t>(fields[i].first);
+        tiff[at + 1] = static_cast<std::uint8_t>(fields[i].first >> 8);
+        tiff[at + 2] = 4;  // LONG
+        tiff[at + 4] = 1;
+        PutLe32(tiff, at + 8, fields[i].second);
+    }
+    return tiff;
+}
+
 void Defaults(PictureOptions&) {}
 
 struct Refusal {
@@ -189,10 +274,21 @@ const std::vector<Refusal> Refusals = {
      "the PNG picture cannot be decoded"},
     {"JpegCutShort", [] { return Cut(Made::Get().Jpeg, Made::Get().Jpeg.size() / 2); },
      "the JPEG picture cannot be decoded: Premature end of JPEG file"},
+    {"JpegCutShortEndingInEoi", [] { return JpegCutShortEndingInEoi(Made::Get().Jpeg); },
+     "the JPEG picture cannot be decoded: Corrupt JPEG data"},
+    // A few kilobytes of data for a page of 8000 x 8000.
+    {"JpegOfALargePageWithLittleData", [] { return JpegSized(Made::Get().Jpeg, 8000, 8000); },
+     "the JPEG picture cannot be decoded: Corrupt JPEG data"},
+    {"JpegOfTooManyScans", [] { return JpegOfScans(600); }, "the JPEG picture cannot be decoded: it has more than 500 scans"},
+    {"PngCutShortEndingInIend", [] { return PngCutShortEndingInIend(Made::Get().Png); },
+     "the PNG picture cannot be decoded: Not enough image data"},
     {"TiffWithoutDirectory", [] { return Text("II*\0\xFF\xFF\0\0"sv); }, "the TIFF file cannot be opened"},
     {"PgmMaximumValue", [] { return Text("P2 1 1 70000 5"); }, "its maximum value 70000 is not between 1 and 65535"},
     {"PgmSampleAboveTheMaximum", [] { return Text("P2 2 1 10 5 11"); }, "a sample of 11 is above the maximum value 10"},
     {"PbmRowsMissing", [] { return Text("P4 16 2\n\x01"); }, "the file ends before its last row"},
+    // Plain files too short for the page they declare are refused before it is made.
+    {"PlainPgmBomb", [] { return Text("P2 32768 32768 255\n"); }, "the file ends before its last row", Defaults, true},
+    {"PlainPbmBomb", [] { return Text("P1 32768 32768\n0 1"); }, "the file ends before its last row", Defaults, true},
     {"PdfLockedByAPassword", [] { return Made::Get().LockedPdf; }, "the PDF is locked by a password"},
     {"PdfNotReadable", [] { return Text("%PDF-1.4\nnothing of a PDF here"); }, "the file is not a readable PDF"},
     {"PdfResolutionOutOfRange", [] { return Made::Get().Pdf; }, "the PDF resolution of 10 dpi is not between 18 and 2400",
@@ -252,10 +348,34 @@ TEST(Refusals, PathsThatAreNoFiles)
     EXPECT_EQ(refusalOf(dir / "folder.pdf"), "it is not a regular file");
 }
 
+// The most memory this process has held since the mark was last reset, in bytes.
+std::uint64_t ResidentPeak()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+// A page's pixels are not touched before its data is found: a file of pages that each
+// announce hundreds of megabytes and hold nothing costs nothing like that much.
+TEST(Refusals, APageWithoutDataTouchesNothingOfItsSize)
+{
+    constexpr std::uint32_t Side = 16384;  // 256 MiB
+    const Bytes tiff = GreyTiffWithoutData(Side, Side);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::uint64_t before = ResidentPeak();
+    const std::optional<std::string> message = RefusalOf(tiff, {});
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("the TIFF page cannot be decoded"), std::string::npos) << *message;
+    EXPECT_LT(ResidentPeak() - before, std::uint64_t{Side} * Side / 4);
+}
+
 // What decodes in spite of damage or a password must do so without a word on stderr.
 TEST(Refusals, DecodedWithoutAWordOnStderr)
 {
-    for (const Bytes& file : {Made::Get().OwnerOnlyPdf, WithJpegCutShort(Made::Get().JpegPdf)}) {
+    // A progressive file of a hundred scans is no attack.
+    for (const Bytes& file : {Made::Get().OwnerOnlyPdf, WithJpegCutShort(Made::Get().JpegPdf), JpegOfScans(100)}) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(RefusalOf(file, {}), std::nullopt);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
