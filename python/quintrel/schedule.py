@@ -113,6 +113,9 @@ class _Batch:
         self.outcomes = {}
         self.next_to_write = 0
         self.batch_id = uuid.uuid4().hex[:8]
+        # Standard input, read once when its first task is made and kept until its outcome
+        # is in: a task made again after its worker died sends the same bytes.
+        self.standard_input = None
 
     def run(self):
         while True:
@@ -188,7 +191,9 @@ class _Batch:
         if task.error is not None:
             return None
         if task.name == b"-":
-            data = _standard_input()
+            if self.standard_input is None:
+                self.standard_input = _standard_input()
+            data = self.standard_input
         elif self.send_bytes:
             data = _file_bytes(task.path)
         else:
@@ -228,6 +233,8 @@ class _Batch:
             self.suspects.append(sent[0])
 
     def store(self, index, outcome):
+        if self.inputs[index].name == b"-":
+            self.standard_input = None
         self.outcomes[index] = outcome
         self.report.finished(outcome.codes)
 

@@ -173,15 +173,18 @@ def test_a_worker_killed_mid_batch_loses_no_file_and_repeats_none(cluster, many_
 
 
 def test_a_file_that_kills_every_worker_is_reported_alone_with_an_error(cluster, many_files):
+    """Its task, standard input among its files, is split until the file is alone; the
+    others are read, standard input from the bytes read at first."""
     from worker_poison import KillOnFile
 
     poison = bytes(many_files / "0-i2of5.png")
     cluster.register_worker_plugin(KillOnFile(poison), name="kill-on-file")
     # Workers keep the functions of tasks they ran: new ones find the plugin's.
     cluster.restart()
-    words = ["--json", "--type", "all", many_files]
-    batch = run_batch("--scheduler", cluster.scheduler.address, *words)
-    reference = run_quintrel_read(*words)
+    words = ["--json", "--type", "all", "-", many_files]
+    picture = (SAMPLES / "code39.bmp").read_bytes()
+    batch = run_batch("--scheduler", cluster.scheduler.address, *words, input=picture)
+    reference = run_quintrel_read(*words, input=picture)
     lines, expected = batch.stdout.splitlines(), reference.stdout.splitlines()
     assert len(lines) == len(expected), batch.stderr
     for line, wanted in zip(lines, expected):
