@@ -20,6 +20,8 @@ constexpr std::int32_t FirstProbe = 3;
 // Rows the bars must reach above and below the centre row together. A code's bars are
 // a dozen rows tall at least; the band's own seven rows prove little.
 constexpr float LeastReach = 8;
+// Rows a strip of a code must have: fewer hold too little to tell bars from print's strokes.
+constexpr std::int32_t LeastStrip = 4;
 
 // Bars measured for a code's reach, spread along it; bars of three pixels at least, whose
 // middle column and its two neighbours are followed, so that a hole or a rough edge does
@@ -181,6 +183,7 @@ std::optional<BarAxis> TraceBars(const FramePixels& Frame, const LineElements& B
     std::vector<std::uint8_t> row;
     SlopeFit fit;
     std::array<std::int32_t, 2> reach{};
+    std::array<bool, 2> toBorder{};
     for (const std::int32_t direction : {-1, 1}) {
         // Probes at 3, 6, 12, ... rows while they fit, then halving the gap to the first that did not.
         const auto probe = [&](std::int32_t Distance) {
@@ -204,9 +207,14 @@ std::optional<BarAxis> TraceBars(const FramePixels& Frame, const LineElements& B
             (probe(middle) ? good : failed) = middle;
         }
         reach[direction < 0 ? 0 : 1] = good;
+        const std::int32_t border = direction < 0 ? Row : Frame.Height() - 1 - Row;
+        toBorder[direction < 0 ? 0 : 1] = border - good <= 1;
     }
     const BarAxis axis{fit.Slope(), static_cast<float>(reach[0]), static_cast<float>(reach[1])};
-    if (axis.Above + axis.Below < LeastReach) return std::nullopt;
+    // Bars that run from the picture's top to its bottom are a strip cut from a code's
+    // height, as short as the picture is.
+    const bool strip = toBorder[0] && toBorder[1] && Frame.Height() >= LeastStrip;
+    if (axis.Above + axis.Below < LeastReach && !strip) return std::nullopt;
     return axis;
 }
 

@@ -87,6 +87,18 @@ struct LinesPlace {
         inside.Length = std::max(0, static_cast<std::int32_t>(std::ceil(last)) - inside.Start);
         return inside;
     }
+
+    // Whether the middle line leaves the frame a step before its first step, or after its last.
+    std::pair<bool, bool> AtBorder(const FramePixels& Frame) const
+    {
+        const SlantedLines lines = Lines({});
+        const auto outside = [&](float Along) {
+            const float x = lines.OriginX + Along * lines.AlongX;
+            const float y = lines.OriginY + Along * lines.AlongY;
+            return !(x >= 0 && y >= 0 && x < static_cast<float>(Frame.Width()) && y < static_cast<float>(Frame.Height()));
+        };
+        return {outside(static_cast<float>(Start) - 1), outside(static_cast<float>(Start + Length) + 1)};
+    }
 };
 
 // A code read along lines, and where its bars begin and end, in steps along the lines.
@@ -97,21 +109,34 @@ struct LinesRead {
     float Threshold = 0;  // the level that parted ink from paper in the profile
 };
 
-// The first code of the symbology in a profile whose first sample is step Start.
-std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const float> Profile, std::int32_t Start,
+// The first code of the symbology in the profile of the lines of Place.
+std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const float> Profile, const LinesPlace& Place,
                                      bool Code39, CodeLengths Lengths)
 {
     const float threshold = InkThreshold(Profile, Frame.HasGrey());
-    const LineElements line = LineElements::FromProfile(Profile, threshold);
-    for (std::size_t first = 1; first < line.Size(); ++first) {
-        if (!line.IsBar(first)) continue;
-        const std::optional<LineCode> code =
-            Code39 ? ReadCode39Line(line, first, Lengths) : ReadI2of5Line(line, first, Lengths);
-        if (code)
-            return LinesRead{*code, static_cast<float>(Start) + line.Begin(code->First),
-                             static_cast<float>(Start) + line.End(code->Last), threshold};
-    }
-    return std::nullopt;
+    const std::pair<bool, bool> border = Place.AtBorder(Frame);
+    const auto read = [&](std::span<const float> Levels, float Level) -> std::optional<LinesRead> {
+        LineElements line = LineElements::FromProfile(Levels, Level);
+        line.OpenEnds(border.first, border.second);
+        for (std::size_t first = 1; first < line.Size(); ++first) {
+            if (!line.IsBar(first)) continue;
+            const std::optional<LineCode> code =
+                Code39 ? ReadCode39Line(line, first, Lengths) : ReadI2of5Line(line, first, Lengths);
+            if (code)
+                return LinesRead{*code, static_cast<float>(Place.Start) + line.Begin(code->First),
+                                 static_cast<float>(Place.Start) + line.End(code->Last), threshold};
+        }
+        return std::nullopt;
+    };
+    std::optional<LinesRead> found = read(Profile, threshold);
+    if (found || !Frame.HasGrey()) return found;
+    // Uneven light moves paper and ink along the code, and one level for the whole line
+    // takes paper in the shade for ink: the grey levels against the ink around each
+    // sample then. Not first, since a label's darker surroundings become ink that way and
+    // cut its quiet zones short.
+    std::vector<float> centred(Profile.begin(), Profile.end());
+    CentreOnLocalInk(centred);
+    return read(centred, 0);
 }
 
 // Offsets of lines evenly over -Reach..Reach in order, a pixel apart at least, at most
@@ -168,7 +193,7 @@ SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span
         for (const std::size_t part : Parts)
             for (std::size_t i = 0; i < profile.size(); ++i) profile[i] += sums[part][i];
         for (float& sample : profile) sample /= static_cast<float>(std::max<std::size_t>(Lines, 1));
-        return ReadProfile(Frame, profile, Place.Start, Code39, Lengths);
+        return ReadProfile(Frame, profile, Place, Code39, Lengths);
     };
     const std::size_t upper = (Offsets.size() + 1) / 2;
     const std::size_t lower = Offsets.size() - upper;
@@ -190,7 +215,7 @@ std::optional<std::pair<LinesPlace, LinesRead>> FindTilt(const FramePixels& Fram
         tilted.Slope += static_cast<float>(step) * TiltStep;
         tilted = tilted.Inside(Frame);
         SampleLines(Frame, tilted.Lines(OffsetsOver(MiddleShare * Half, MiddleLinesEachSide)), profile);
-        if (std::optional<LinesRead> read = ReadProfile(Frame, profile, tilted.Start, Code39, Lengths))
+        if (std::optional<LinesRead> read = ReadProfile(Frame, profile, tilted, Code39, Lengths))
             return std::pair{tilted, std::move(*read)};
     }
     return std::nullopt;

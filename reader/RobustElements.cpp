@@ -39,12 +39,26 @@ LineElements LineElements::FromProfile(std::span<const float> Profile, float Thr
     return line;
 }
 
+void LineElements::OpenEnds(bool AtBegin, bool AtEnd)
+{
+    if (Size() == 0) return;
+    if (AtBegin && IsBar(0)) {
+        edges_.insert(edges_.begin(), edges_.front());
+        firstIsBar_ = false;
+    }
+    if (AtEnd && IsBar(Size() - 1)) edges_.push_back(edges_.back());
+    openBegin_ = openBegin_ || AtBegin;
+    openEnd_ = openEnd_ || AtEnd;
+}
+
 LineElements LineElements::Reversed() const
 {
     LineElements line;
     if (Size() == 0) return line;
     const float length = Length();
     line.firstIsBar_ = IsBar(Size() - 1);
+    line.openBegin_ = openEnd_;
+    line.openEnd_ = openBegin_;
     line.edges_.reserve(edges_.size());
     for (auto edge = edges_.rbegin(); edge != edges_.rend(); ++edge) line.edges_.push_back(length - *edge);
     return line;

@@ -18,6 +18,9 @@ namespace {
 // at least, a majority of its seven.
 constexpr std::int32_t BandHalfHeight = 3;
 constexpr std::int32_t BandStep = 10;
+// A picture shorter than this, a strip cut across a code, has a band centred on every
+// row, cut to the picture: bands BandStep apart would leave most of its rows unread.
+constexpr std::int32_t ShortPicture = 3 * BandStep;
 
 // A guard's columns on the band, a few pixels of its quiet zone with them so that the
 // traced rows are held at the code's edge.
@@ -49,17 +52,21 @@ std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientatio
 // The elements of the band FirstRow..LastRow: from the grey levels of its rows when the
 // picture has them, each column against the ink around it, so that blur and noise do not
 // decide them as thresholding the picture to one bit does; from the runs of the 1-bit
-// picture's Source otherwise.
+// picture's Source otherwise. The band runs from border to border, both ends open.
 LineElements BandLine(const FramePixels& Frame, BandSource* Source, std::int32_t FirstRow, std::int32_t LastRow,
                       RunList& Runs, std::vector<float>& Ink)
 {
+    LineElements line;
     if (Source != nullptr) {
         Source->BandRuns(FirstRow, LastRow, Runs);
-        return LineElements::FromRuns(Runs);
+        line = LineElements::FromRuns(Runs);
+    } else {
+        Frame.BandInk(FirstRow, LastRow, 0, Frame.Width(), Ink);
+        CentreOnLocalInk(Ink);
+        line = LineElements::FromProfile(Ink, 0);
     }
-    Frame.BandInk(FirstRow, LastRow, 0, Frame.Width(), Ink);
-    CentreOnLocalInk(Ink);
-    return LineElements::FromProfile(Ink, 0);
+    line.OpenEnds(true, true);
+    return line;
 }
 
 TRect Clipped(TRect Area, const FramePixels& Frame)
@@ -117,8 +124,12 @@ void Sweep(const FramePixels& Frame, BandSource* Source, std::span<const Facing>
     RunList runs;
     std::vector<float> ink;
     std::vector<GuardHit> hits;
-    for (std::int32_t row = BandHalfHeight; row + BandHalfHeight < Frame.Height(); row += BandStep) {
-        const LineElements band = BandLine(Frame, Source, row - BandHalfHeight, row + BandHalfHeight, runs, ink);
+    const bool everyRow = Frame.Height() < ShortPicture;
+    const std::int32_t step = everyRow ? 1 : BandStep;
+    const std::int32_t last = everyRow ? Frame.Height() - 1 : Frame.Height() - 1 - BandHalfHeight;
+    for (std::int32_t row = everyRow ? 0 : BandHalfHeight; row <= last; row += step) {
+        const LineElements band = BandLine(Frame, Source, std::max(0, row - BandHalfHeight),
+                                           std::min(Frame.Height() - 1, row + BandHalfHeight), runs, ink);
         const LineElements reversed = band.Reversed();
         for (const Facing& side : Facings) {
             if (Results.Full()) return;

@@ -58,6 +58,11 @@ bool IsQuietZone(const LineElements& Line, std::size_t Element, const ElementWid
     return Element < Line.Size() && !Line.IsBar(Element) && Line.Width(Element) >= QuietModules * Widths.Module();
 }
 
+bool QuietForTheBorder(const LineElements& Line, std::size_t Element, const ElementWidths& Widths)
+{
+    return Element < Line.Size() && Line.IsOpen(Element) && Line.SeenWidth(Element) < QuietModules * Widths.Module();
+}
+
 void PatternClasses(std::int32_t Pattern, std::span<std::uint8_t> Wide)
 {
     const std::size_t count = Wide.size();

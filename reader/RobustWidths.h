@@ -47,6 +47,9 @@ void MarkTwoWidestOfFive(const LineElements& Line, std::size_t First, std::span<
 // Whether Element is a space of ten narrow widths at least: a code's quiet zone, a
 // little short of it for what scanning takes off.
 bool IsQuietZone(const LineElements& Line, std::size_t Element, const ElementWidths& Widths);
+// Whether Element is a quiet zone only for the picture's border: an open end's space
+// narrower inside the picture than a quiet zone.
+bool QuietForTheBorder(const LineElements& Line, std::size_t Element, const ElementWidths& Widths);
 
 // The classes of a table pattern of Count elements, first element first.
 void PatternClasses(std::int32_t Pattern, std::span<std::uint8_t> Wide);

@@ -401,6 +401,73 @@ TEST(RobustRead, NeverReadsACodeCutShort)
     }
 }
 
+// The part of Page inside Part, as a picture of its own.
+MonoPage Cropped(const MonoPage& Page, const Rect& Part)
+{
+    MonoPage out(Part.Right - Part.Left, Part.Bottom - Part.Top);
+    out.Blit(Page, -Part.Left, -Part.Top);
+    return out;
+}
+
+// The robust read of every orientation, of the page as it is or of its grey scan.
+std::vector<Barcode> ReadTurned(const MonoPage& Page, bool Grey)
+{
+    ReaderOptions options = RobustOptions();
+    options.Rotate = Orientations::All();
+    if (!Grey) return Read(Page, options);
+    const std::vector<std::uint8_t> grey = GreyScan(Page, 5);
+    return ReadBarcodes(ImageView(grey.data(), Page.Width(), Page.Height(), Page.Width(), PixelFormat::Grey8), options);
+}
+
+// Pictures cut from a code as cameras and desk scanners give them: cropped to its bars,
+// the border on its first and last bar or two pixels off, with no quiet zone but the
+// border; strips of a few rows across its bars, upright or turned.
+TEST(RobustRead, ReadsCodesCroppedToTheirBarsAndThinStrips)
+{
+    for (const SymbolCase& c : Symbols) {
+        const MonoPage symbol = Draw(c, 2, 2.5, 40);
+        const Rect bars = InkBox(symbol, 0, 0);
+        const std::int32_t middle = (bars.Top + bars.Bottom) / 2;
+        const auto quarter = [](const MonoPage& Page) { return Rotated(Page, 90); };
+        const std::pair<const char*, MonoPage> pictures[] = {
+            {"tight", Cropped(symbol, {bars.Left, bars.Top, bars.Right, bars.Bottom})},
+            {"two pixels", Cropped(symbol, {bars.Left - 2, bars.Top - 2, bars.Right + 2, bars.Bottom + 2})},
+            {"strip of 4", Cropped(symbol, {bars.Left - 20, middle, bars.Right + 20, middle + 4})},
+            {"strip of 9", Cropped(symbol, {bars.Left, middle - 4, bars.Right + 1, middle + 5})},
+            {"strip of 8 turned", quarter(Cropped(symbol, {bars.Left - 20, middle, bars.Right + 20, middle + 8}))},
+        };
+        for (const auto& [name, picture] : pictures)
+            for (const bool grey : {false, true}) {
+                SCOPED_TRACE(std::string(c.Name) + " " + name + (grey ? " grey" : ""));
+                const std::vector<Barcode> found = ReadTurned(picture, grey);
+                ASSERT_EQ(found.size(), 1u);
+                EXPECT_EQ(found[0].Text, c.Text);
+                EXPECT_EQ(found[0].Type, c.Type);
+            }
+    }
+}
+
+// A code cut through by the picture's border is no code, at whichever column the cut
+// falls and from either side: the stop of Code 39 is a character no code holds inside,
+// and an Interleaved 2 of 5 code reaching the border at one end only needs its check
+// digit to hold.
+TEST(RobustRead, NeverReadsACodeCutByTheBorder)
+{
+    const SymbolCase checked{"I2of5+check", "C25INTER", "3141592653589", BarcodeType::I2of5, "31415926535897"};
+    for (const SymbolCase& c : {Symbols[0], Symbols[1], checked}) {
+        const MonoPage symbol = Draw(c, 2, 2.5, 30);
+        const Rect bars = InkBox(symbol, 0, 0);
+        for (std::int32_t cut = bars.Left + 1; cut + 1 < bars.Right; ++cut) {
+            SCOPED_TRACE(std::string(c.Name) + " cut at " + std::to_string(cut - bars.Left));
+            for (const Rect& part : {Rect{bars.Left - 20, 0, cut, symbol.Height()},
+                                     Rect{cut, 0, bars.Right + 20, symbol.Height()}}) {
+                const MonoPage picture = Cropped(symbol, part);
+                EXPECT_TRUE(ReadTurned(picture, false).empty());
+            }
+        }
+    }
+}
+
 // The widths of a line of zint's drawing, bars widened and spaces narrowed by Spread
 // pixels: a line as every band across the printed code would see it.
 LineElements SpreadLine(const MonoPage& Symbol, std::int32_t Spread)
