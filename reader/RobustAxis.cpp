@@ -210,10 +210,11 @@ std::optional<BarAxis> TraceBars(const FramePixels& Frame, const LineElements& B
         const std::int32_t border = direction < 0 ? Row : Frame.Height() - 1 - Row;
         toBorder[direction < 0 ? 0 : 1] = border - good <= 1;
     }
-    const BarAxis axis{fit.Slope(), static_cast<float>(reach[0]), static_cast<float>(reach[1])};
     // Bars that run from the picture's top to its bottom are a strip cut from a code's
-    // height, as short as the picture is.
+    // height, as short as the picture is. Its rows cross every bar, and are read: lines
+    // square to a slope fitted over so few rows would leave the strip before the code ends.
     const bool strip = toBorder[0] && toBorder[1] && Frame.Height() >= LeastStrip;
+    const BarAxis axis{strip ? 0.0f : fit.Slope(), static_cast<float>(reach[0]), static_cast<float>(reach[1])};
     if (axis.Above + axis.Below < LeastReach && !strip) return std::nullopt;
     return axis;
 }

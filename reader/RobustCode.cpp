@@ -22,8 +22,9 @@ constexpr std::int32_t MiddleLinesEachSide = 3;
 constexpr float CoveredShare = 0.8f;
 constexpr std::int32_t CoveringLinesEachSide = 8;
 // Tilts tried around the traced one, in steps that move the far end of the code by a
-// quarter of the bars' height; the traced tilt first.
-constexpr std::array<std::int32_t, 5> TiltSteps = {0, 1, -1, 2, -2};
+// quarter of the bars' height, up to a bars' height either way: bars a dozen rows tall
+// give their tilt to a few hundredths; the traced tilt first.
+constexpr std::array<std::int32_t, 9> TiltSteps = {0, 1, -1, 2, -2, 3, -3, 4, -4};
 constexpr float LeastTiltStep = 0.001f;
 constexpr float MostRatio = 3.6f;
 
