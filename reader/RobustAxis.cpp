@@ -215,7 +215,9 @@ std::optional<BarAxis> TraceBars(const FramePixels& Frame, const LineElements& B
     // square to a slope fitted over so few rows would leave the strip before the code ends.
     const bool strip = toBorder[0] && toBorder[1] && Frame.Height() >= LeastStrip;
     const BarAxis axis{strip ? 0.0f : fit.Slope(), static_cast<float>(reach[0]), static_cast<float>(reach[1])};
-    if (axis.Above + axis.Below < LeastReach && !strip) return std::nullopt;
+    // Bars the picture's top or bottom edge cuts reach on beyond it: half the rows do.
+    const float least = toBorder[0] || toBorder[1] ? LeastReach / 2 : LeastReach;
+    if (axis.Above + axis.Below < least && !strip) return std::nullopt;
     return axis;
 }
 

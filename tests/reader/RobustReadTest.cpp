@@ -421,7 +421,8 @@ std::vector<Barcode> ReadTurned(const MonoPage& Page, bool Grey)
 
 // Pictures cut from a code as cameras and desk scanners give them: cropped to its bars,
 // the border on its first and last bar or two pixels off, with no quiet zone but the
-// border; strips of a few rows across its bars, upright or turned.
+// border; strips of a few rows across its bars, upright or turned; bars the picture's
+// edge cuts short.
 TEST(RobustRead, ReadsCodesCroppedToTheirBarsAndThinStrips)
 {
     for (const SymbolCase& c : Symbols) {
@@ -435,6 +436,7 @@ TEST(RobustRead, ReadsCodesCroppedToTheirBarsAndThinStrips)
             {"strip of 4", Cropped(symbol, {bars.Left - 20, middle, bars.Right + 20, middle + 4})},
             {"strip of 9", Cropped(symbol, {bars.Left, middle - 4, bars.Right + 1, middle + 5})},
             {"strip of 8 turned", quarter(Cropped(symbol, {bars.Left - 20, middle, bars.Right + 20, middle + 8}))},
+            {"cut by the top edge to 8 rows", Cropped(symbol, {bars.Left - 20, bars.Bottom - 8, bars.Right + 20, bars.Bottom + 30})},
         };
         for (const auto& [name, picture] : pictures)
             for (const bool grey : {false, true}) {
