@@ -89,14 +89,17 @@ struct LinesPlace {
         return inside;
     }
 
-    // Whether the middle line leaves the frame a step before its first step, or after its last.
+    // Whether the middle line leaves the frame through its left or right border a step
+    // before its first step, or after its last: a border across the code's bars. Leaving
+    // through the top or the bottom, the line has left the bars, and what is beyond is
+    // no quiet zone.
     std::pair<bool, bool> AtBorder(const FramePixels& Frame) const
     {
         const SlantedLines lines = Lines({});
         const auto outside = [&](float Along) {
             const float x = lines.OriginX + Along * lines.AlongX;
             const float y = lines.OriginY + Along * lines.AlongY;
-            return !(x >= 0 && y >= 0 && x < static_cast<float>(Frame.Width()) && y < static_cast<float>(Frame.Height()));
+            return (x < 0 || x >= static_cast<float>(Frame.Width())) && y >= 0 && y < static_cast<float>(Frame.Height());
         };
         return {outside(static_cast<float>(Start) - 1), outside(static_cast<float>(Start + Length) + 1)};
     }

@@ -65,13 +65,13 @@ std::optional<LineCode> ReadI2of5Line(const LineElements& Line, std::size_t Firs
             if (!Within(digits.size(), Lengths)) return std::nullopt;
             const bool checked = I2of5CheckValid(digits);
             // A code cut by the picture's border, at a pair whose next bars look like the
-            // stop, ends there as well as a whole code cropped to its bars at that end:
-            // only a check digit tells them apart. A code that reaches the border at both
-            // ends fills the picture, which was cropped to it. Code 39 needs no such
-            // proof, its stop being a character no code holds inside.
-            const bool before = QuietForTheBorder(Line, First - 1, *widths);
-            const bool after = QuietForTheBorder(Line, at + 3, *widths);
-            if (before != after && !checked) return std::nullopt;
+            // stop (or four narrow elements that look like the start), ends there as a
+            // whole code cropped to its bars at that end would; a check digit holds by
+            // chance once in ten such cuts. A code that reaches the border at both ends
+            // fills the picture, which was cropped to it. Code 39 needs no such proof,
+            // its stop being a character no code holds inside.
+            if (QuietForTheBorder(Line, First - 1, *widths) != QuietForTheBorder(Line, at + 3, *widths))
+                return std::nullopt;
             return LineCode{BarcodeType::I2of5, std::move(digits), checked, First, at + 2};
         }
         if (at + I2of5PairElements > Line.Size()) return std::nullopt;
