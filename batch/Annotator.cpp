@@ -54,4 +54,10 @@ std::optional<std::string> Annotator::Annotate(const ImageView& Page, const std:
     return std::nullopt;
 }
 
+std::uint64_t Annotator::MemoryFor(const ImageView& Page)
+{
+    const auto pixels = static_cast<std::uint64_t>(Page.Width()) * static_cast<std::uint64_t>(Page.Height());
+    return (pixels * BitsPerPixel(Page.Format()) + 7) / 8 + 2 * 4 * pixels;
+}
+
 } // namespace quintrel::batch

@@ -3,6 +3,7 @@
 #include "quintrel/Barcode.h"
 #include "quintrel/ImageView.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
 
     // The page with the marks of its codes, as the bytes of a PNG file; or why not.
     std::optional<std::string> Annotate(const ImageView& Page, const std::vector<Barcode>& Codes, std::string& Png) const;
+
+    // At most what Annotate takes besides the page: a copy of it, the colour copy the marks
+    // are drawn on (4 bytes a pixel) and the PNG, which may be as large.
+    static std::uint64_t MemoryFor(const ImageView& Page);
 
 private:
     const QuintrelAnnotationModule* module_;

@@ -28,6 +28,10 @@ struct InputSource {
     std::string Name;  // a path, or the list's file ("-": standard input); bytes, not necessarily UTF-8
 };
 
+// A file's read past this is stopped: long enough for any page a scanner makes, short
+// enough that one crafted file does not hold back a batch.
+inline constexpr std::int32_t DefaultTimeoutSeconds = 60;
+
 // Everything a batch is asked to do. A worker that reads some of its files gets every
 // field but the inputs, through EncodeSettings: a new setting is a field here and its
 // line in Fields, and reaches the workers with no other change.
@@ -39,6 +43,7 @@ struct BatchSettings {
     std::int32_t Jobs = 0;    // 0: one per core
     std::int32_t PdfDpi = PdfDpiRange.Default;
     std::optional<std::uint64_t> MemoryBytes;  // unset: DefaultMemoryBudgetBytes()
+    std::int32_t TimeoutSeconds = DefaultTimeoutSeconds;
     bool Quiet = false;
     std::vector<InputSource> Inputs;
 
@@ -62,6 +67,7 @@ struct BatchSettings {
         Visit("jobs", Settings.Jobs);
         Visit("pdf-dpi", Settings.PdfDpi);
         Visit("memory", Settings.MemoryBytes);
+        Visit("timeout", Settings.TimeoutSeconds);
         Visit("quiet", Settings.Quiet);
     }
 };

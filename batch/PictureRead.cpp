@@ -2,46 +2,18 @@
 
 #include "AnnotationNames.h"
 #include "SafeFile.h"
-#include "engine/TickCount.h"
-#include "quintrel/Error.h"
-#include "quintrel/ReadBarcodes.h"
 
-#include <cerrno>
-#include <system_error>
+#include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 namespace quintrel::batch {
 namespace {
 
-std::vector<std::uint8_t> ReadStandardInput()
-{
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw Error("standard input cannot be read: " + std::generic_category().message(errno));
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
 PictureFile OpenPicture(const std::string& Path, const PictureOptions& Options)
 {
-    if (Path == StandardInputPath) return PictureFile::FromBytes(ReadStandardInput(), Options);
+    if (Path == StandardInputPath) return PictureFile::FromStream(STDIN_FILENO, Options);
     return PictureFile::Open(Path, Options);
-}
-
-// The message of whatever ended a page's load or read.
-std::string CurrentFailureText()
-{
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return "out of memory";
-    } catch (const std::exception& failure) {
-        return failure.what();
-    }
 }
 
 std::optional<std::string> WriteAnnotation(const Annotator& Annotations, const Page& Decoded,
@@ -54,50 +26,38 @@ std::optional<std::string> WriteAnnotation(const Annotator& Annotations, const P
     return std::nullopt;
 }
 
-// Decodes and reads page Read.Page of the file; its time is the decoding's and the read's.
-void ReadPage(const PictureFile& File, const FileReading& How, const std::string& AnnotationStem, PageRead& Read)
+PageRead PageReadOf(const std::string& Path, PageResult&& Result)
 {
-    const std::uint32_t start = GetTickCount();
-    const Page decoded = File.DecodePage(Read.Page - 1);
-    Read.Width = decoded.View().Width();
-    Read.Height = decoded.View().Height();
-    Read.Codes = ReadBarcodes(decoded.View(), How.Reader);
-    Read.ElapsedMs = ElapsedMilliseconds(start, GetTickCount());
-    if (How.Annotations != nullptr)
-        Read.Error = WriteAnnotation(*How.Annotations, decoded, Read.Codes,
-                                     AnnotationPath(AnnotationStem, Read.Page, Read.Pages));
+    PageRead read;
+    read.Path = Path;
+    // A file that did not open is reported as its one page.
+    read.Page = std::max(Result.Page, 1);
+    read.Pages = std::max(Result.Pages, 1);
+    if (Result.Width > 0) {
+        read.Width = Result.Width;
+        read.Height = Result.Height;
+    }
+    read.ElapsedMs = Result.ElapsedMs;
+    read.Codes = std::move(Result.Barcodes);
+    read.Error = std::move(Result.Error);
+    return read;
 }
 
-// Every page of the file that Open gives, named Path.
-template <typename Opener>
-std::vector<PageRead> ReadOpenedPicture(const std::string& Path, const Opener& Open, const FileReading& How,
+// Every page of the file that Open gives, named Path, through the page loop that the
+// Python module's reads share.
+std::vector<PageRead> ReadOpenedPicture(const std::string& Path, PageLoop::Opener Open, const FileReading& How,
                                         const std::string& AnnotationStem)
 {
-    PageRead first;
-    first.Path = Path;
-    std::optional<PictureFile> file;
-    try {
-        file.emplace(Open());
-    } catch (...) {
-        first.Error = CurrentFailureText();
-        return {first};
-    }
-    const std::int32_t count = file->PageCount();
-    if (count < 1) {
-        first.Error = "the file holds no page";
-        return {first};
-    }
+    PageLoop::PageUse annotate;
+    if (How.Annotations != nullptr)
+        annotate = [&](const Page& Decoded, PageResult& Result) {
+            const MemoryReservation copies = ReserveMemory(How.Pictures.Budget, Annotator::MemoryFor(Decoded.View()));
+            Result.Error = WriteAnnotation(*How.Annotations, Decoded, Result.Barcodes,
+                                           AnnotationPath(AnnotationStem, Result.Page, Result.Pages));
+        };
+    PageLoop loop(std::move(Open), How.Reader, How.Pictures, std::move(annotate));
     std::vector<PageRead> pages;
-    for (std::int32_t page = 1; page <= count; ++page) {
-        PageRead& read = pages.emplace_back(first);
-        read.Page = page;
-        read.Pages = count;
-        try {
-            ReadPage(*file, How, AnnotationStem, read);
-        } catch (...) {
-            read.Error = CurrentFailureText();
-        }
-    }
+    while (std::optional<PageResult> result = loop.Next()) pages.push_back(PageReadOf(Path, std::move(*result)));
     return pages;
 }
 
@@ -106,7 +66,8 @@ std::vector<PageRead> ReadOpenedPicture(const std::string& Path, const Opener& O
 std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading& How,
                                       const std::string& AnnotationStem)
 {
-    return ReadOpenedPicture(Path, [&] { return OpenPicture(Path, How.Pictures); }, How, AnnotationStem);
+    return ReadOpenedPicture(Path, [&](const PictureOptions& Options) { return OpenPicture(Path, Options); }, How,
+                             AnnotationStem);
 }
 
 FileReading BatchFileReading(const BatchSettings& Settings, MemoryBudget& Memory, const Annotator* Annotations)
@@ -116,6 +77,7 @@ FileReading BatchFileReading(const BatchSettings& Settings, MemoryBudget& Memory
     how.Reader.Budget = &Memory;
     how.Pictures.PdfDpi = Settings.PdfDpi;
     how.Pictures.Budget = &Memory;
+    how.Pictures.TimeLimit = std::chrono::seconds(Settings.TimeoutSeconds);
     how.Annotations = Annotations;
     return how;
 }
@@ -132,8 +94,9 @@ std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& Ho
 std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::vector<std::uint8_t> Bytes,
                                        const FileReading& How, const std::string& AnnotationStem)
 {
-    return ReadOpenedPicture(Path, [&] { return PictureFile::FromBytes(std::move(Bytes), How.Pictures); }, How,
-                             AnnotationStem);
+    return ReadOpenedPicture(
+        Path, [&](const PictureOptions& Options) { return PictureFile::FromBytes(std::move(Bytes), Options); }, How,
+        AnnotationStem);
 }
 
 } // namespace quintrel::batch

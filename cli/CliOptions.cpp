@@ -41,6 +41,7 @@ const std::array<SettingOption, 5> SettingOptions = {{
 
 constexpr IntegerOption JobsOption = {"--jobs", 1, 256};
 constexpr IntegerOption PdfDpiOption = {"--pdf-dpi", PdfDpiRange.Minimum, PdfDpiRange.Maximum};
+constexpr IntegerOption TimeoutOption = {"--timeout", 1, 86400};
 
 constexpr std::array<BarcodeType, 5> TypeOrder = {BarcodeType::I2of5, BarcodeType::Code39, BarcodeType::Pharma,
                                                   BarcodeType::Code39Ascii, BarcodeType::Pzn};
@@ -277,6 +278,8 @@ std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettin
         return TakeInteger(Cursor, {name, JobsOption.Min, JobsOption.Max}, Options.Jobs);
     } else if (name == "--pdf-dpi") {
         return TakeInteger(Cursor, PdfDpiOption, Options.PdfDpi);
+    } else if (name == "--timeout") {
+        return TakeInteger(Cursor, TimeoutOption, Options.TimeoutSeconds);
     } else if (const SettingOption* setting = FindSettingOption(name)) {
         return TakeInteger(Cursor, setting->Option(), Options.Reader.*setting->Field);
     } else {
@@ -411,6 +414,10 @@ std::string HelpText()
            "      2G); a read waits for room, so that results never depend on -j. Default: a\n"
            "      share of the smallest of the available memory, the cgroup's limit and the\n"
            "      process's address-space and data limits.\n"
+           "  --timeout SECONDS\n"
+           "      the time one file's read may take, " + RangeText(TimeoutOption) + ";\n"
+           "      default: " + std::to_string(batch::DefaultTimeoutSeconds) + ". Past it the read stops, between pages and\n"
+           "      within a page's decoding, and the file gets an error naming the limit.\n"
            "  -q, --quiet\n"
            "      no progress line. Progress (files done / total, codes found, files per\n"
            "      second) goes to standard error when it is a terminal and there are several\n"

@@ -2,6 +2,7 @@
 
 #include "quintrel/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -60,6 +61,13 @@ private:
     std::uint64_t size_ = 0;
 };
 
+std::uint64_t WholeFileLimit(const PictureOptions& Options) { return 4 * Options.MaxPageBytes; }
+
+[[noreturn]] void RefuseSize(const std::string& Size, std::uint64_t Limit)
+{
+    throw Error("the file is " + Size + "; at most " + std::to_string(Limit >> 20) + " MiB are read whole");
+}
+
 } // namespace
 
 std::vector<std::uint8_t> ReadHead(const std::filesystem::path& Path)
@@ -73,15 +81,40 @@ std::vector<std::uint8_t> ReadHead(const std::filesystem::path& Path)
 std::shared_ptr<const HeldBytes> ReadWhole(const std::filesystem::path& Path, const PictureOptions& Options)
 {
     OpenFile file(Path);
-    const std::uint64_t limit = 4 * Options.MaxPageBytes;
-    if (file.Size() > limit)
-        throw Error("the file is " + std::to_string(file.Size() >> 20) + " MiB; at most " + std::to_string(limit >> 20) +
-                    " MiB are read whole");
+    const std::uint64_t limit = WholeFileLimit(Options);
+    if (file.Size() > limit) RefuseSize(std::to_string(file.Size() >> 20) + " MiB", limit);
     auto held = std::make_shared<HeldBytes>();
     held->Reservation = ReserveMemory(Options.Budget, file.Size());
     held->Bytes.resize(static_cast<std::size_t>(file.Size()));
     // A file that shrank since it was measured ends where it now ends.
     held->Bytes.resize(file.Read(held->Bytes.data(), held->Bytes.size()));
+    return held;
+}
+
+std::shared_ptr<const HeldBytes> ReadStream(int Descriptor, const PictureOptions& Options)
+{
+    const std::uint64_t limit = WholeFileLimit(Options);
+    auto held = std::make_shared<HeldBytes>();
+    std::vector<std::uint8_t>& bytes = held->Bytes;
+    std::size_t size = 0;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > limit) RefuseSize("more than " + std::to_string(limit >> 20) + " MiB", limit);
+            // Room for twice as much, reserved before it is taken: the old reservation goes
+            // first, so that this one waits for room as a path's does.
+            const std::size_t grown = std::max<std::size_t>(64 << 10, std::min<std::uint64_t>(2 * size, limit + 1));
+            held->Reservation = MemoryReservation();
+            held->Reservation = ReserveMemory(Options.Budget, grown);
+            bytes.resize(grown);
+        }
+        const ssize_t got = ::read(Descriptor, bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailWithErrno("it cannot be read");
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    // The room taken stays reserved: it is what the bytes hold.
+    bytes.resize(size);
     return held;
 }
 

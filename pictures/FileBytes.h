@@ -17,4 +17,8 @@ std::vector<std::uint8_t> ReadHead(const std::filesystem::path& Path);
 // characters on a pixel).
 std::shared_ptr<const HeldBytes> ReadWhole(const std::filesystem::path& Path, const PictureOptions& Options);
 
+// A stream (standard input, a pipe) read to its end under the same limit, refused as soon
+// as it passes it, its room reserved before it is taken.
+std::shared_ptr<const HeldBytes> ReadStream(int Descriptor, const PictureOptions& Options);
+
 } // namespace quintrel::pictures

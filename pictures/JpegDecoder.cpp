@@ -2,6 +2,7 @@
 
 #include "quintrel/Error.h"
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -25,6 +26,8 @@ struct JpegErrors {
     jpeg_progress_mgr Progress{};
     std::jmp_buf Jump{};
     char Message[JMSG_LENGTH_MAX] = {};
+    std::chrono::steady_clock::time_point Deadline;
+    bool OutOfTime = false;
 };
 
 [[noreturn]] void Stop(j_common_ptr Info)
@@ -50,19 +53,24 @@ void OnMessage(j_common_ptr Info, int Level)
     if (Level < 0 && !LeavesThePixelsWhole(Info->err->msg_code)) OnFatal(Info);
 }
 
+// Called between rows, and between the rows of each scan of a progressive file.
 void OnProgress(j_common_ptr Info)
 {
-    const auto* info = reinterpret_cast<j_decompress_ptr>(Info);
-    if (info->input_scan_number <= MaxScans) return;
-    std::snprintf(reinterpret_cast<JpegErrors*>(Info->err)->Message, JMSG_LENGTH_MAX, "it has more than %d scans",
-                  MaxScans);
+    auto* errors = reinterpret_cast<JpegErrors*>(Info->err);
+    if (std::chrono::steady_clock::now() >= errors->Deadline) {
+        errors->OutOfTime = true;
+        Stop(Info);
+    }
+    if (reinterpret_cast<j_decompress_ptr>(Info)->input_scan_number <= MaxScans) return;
+    std::snprintf(errors->Message, JMSG_LENGTH_MAX, "it has more than %d scans", MaxScans);
     Stop(Info);
 }
 
 class JpegReader {
 public:
-    explicit JpegReader(std::span<const std::uint8_t> File)
+    JpegReader(std::span<const std::uint8_t> File, const PictureOptions& Options) : options_(Options)
     {
+        errors_.Deadline = Options.Deadline;
         info_.err = jpeg_std_error(&errors_.Manager);
         errors_.Manager.error_exit = OnFatal;
         errors_.Manager.emit_message = OnMessage;
@@ -77,9 +85,14 @@ public:
 
     jpeg_decompress_struct& Info() { return info_; }
     std::jmp_buf& Jump() { return errors_.Jump; }
-    [[noreturn]] void Fail() const { throw Error(std::string("the JPEG picture cannot be decoded: ") + errors_.Message); }
+    [[noreturn]] void Fail() const
+    {
+        if (errors_.OutOfTime) RequireTimeLeft(options_);
+        throw Error(std::string("the JPEG picture cannot be decoded: ") + errors_.Message);
+    }
 
 private:
+    const PictureOptions& options_;
     JpegErrors errors_;
     jpeg_decompress_struct info_{};
 };
@@ -149,7 +162,7 @@ constexpr std::uint64_t DecoderOverhead = std::uint64_t{64} << 20;
 
 Page DecodeJpeg(std::span<const std::uint8_t> File, const PictureOptions& Options)
 {
-    JpegReader reader(File);
+    JpegReader reader(File, Options);
     jpeg_decompress_struct& info = reader.Info();
     if (!ReadHeader(reader, Options.MaxPageBytes + DecoderOverhead)) reader.Fail();
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;

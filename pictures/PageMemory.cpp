@@ -34,6 +34,14 @@ void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsP
     RequirePageBytes(Width, Height, static_cast<std::uint64_t>((width * BitsPerPixel + 7) / 8 * height), Options);
 }
 
+void RequireTimeLeft(const PictureOptions& Options)
+{
+    if (std::chrono::steady_clock::now() < Options.Deadline) return;
+    const std::int64_t ms = Options.TimeLimit.count();
+    throw Error("the read was stopped at the file's time limit of " +
+                (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+}
+
 std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Height, PixelFormat Format,
                                             std::int64_t BytesPerRow, const PictureOptions& Options,
                                             std::uint64_t DecoderBytes)

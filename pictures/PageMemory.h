@@ -18,6 +18,9 @@ void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsP
 // The same for a page whose decoding needs Bytes.
 void RequirePageBytes(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes, const PictureOptions& Options);
 
+// Throws quintrel::Error naming the time limit once Options.Deadline has passed.
+void RequireTimeLeft(const PictureOptions& Options);
+
 // Decoded rows, top row first and Stride bytes apart, with their bytes reserved from the
 // budget for as long as they live. They are not zeroed: the decoder writes every byte.
 struct PixelBuffer {

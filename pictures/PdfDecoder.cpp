@@ -6,9 +6,24 @@
 
 #include "quintrel/Error.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quintrel::pictures {
 namespace {
@@ -55,22 +70,85 @@ private:
     std::array<char, 512> text_{};
 };
 
-// A rendered page, freed through the module that made it.
-class RenderedImage {
+// Every call into poppler takes this lock shared; starting a renderer takes it alone, so
+// that no thread is inside poppler, holding one of its locks, as the process is copied.
+std::shared_mutex PopplerUse;
+
+// What a renderer hands back, at the start of the memory it shares with the reader.
+struct RenderedHeader {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::atomic<int> Done{0};  // set last, once the rows are in place
+    char Message[512] = {};
+};
+
+constexpr std::size_t PixelsAt = 4096;  // past the header, on a page of its own
+
+// Memory shared with a renderer: the header, then rows of the announced width.
+class SharedPixels {
 public:
-    RenderedImage(const QuintrelPdfModule& Module, QuintrelPdfImage* Image, MemoryReservation Reservation)
-        : reservation_(std::move(Reservation)), module_(Module), image_(Image)
+    SharedPixels(std::size_t PixelBytes, MemoryReservation Reservation)
+        : reservation_(std::move(Reservation)), size_(PixelsAt + PixelBytes)
     {
+        map_ = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (map_ == MAP_FAILED) throw std::bad_alloc();
+        new (map_) RenderedHeader;
     }
-    ~RenderedImage() { module_.FreeImage(image_); }
-    RenderedImage(const RenderedImage&) = delete;
-    RenderedImage& operator=(const RenderedImage&) = delete;
+    ~SharedPixels() { ::munmap(map_, size_); }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+
+    RenderedHeader& Header() { return *static_cast<RenderedHeader*>(map_); }
+    std::uint8_t* Pixels() { return static_cast<std::uint8_t*>(map_) + PixelsAt; }
 
 private:
     MemoryReservation reservation_;
-    const QuintrelPdfModule& module_;
-    QuintrelPdfImage* image_;
+    void* map_;
+    std::size_t size_;
 };
+
+// In the renderer: the page rendered into the shared rows, Width bytes apart. Never returns.
+[[noreturn]] void RenderInto(const QuintrelPdfModule& Module, const QuintrelPdfDocument* Document, std::int32_t Index,
+                             double Dpi, std::int64_t Width, std::int64_t Height, SharedPixels& Shared)
+{
+    RenderedHeader& header = Shared.Header();
+    QuintrelPdfImage* rendered = Module.Render(Document, Index, Dpi, header.Message, sizeof header.Message);
+    if (rendered == nullptr) ::_exit(1);
+    const std::uint8_t* data = nullptr;
+    std::int32_t width = 0, height = 0;
+    std::ptrdiff_t stride = 0;
+    Module.ImageLayout(rendered, &data, &width, &height, &stride);
+    if (width > Width || height > Height) {
+        std::snprintf(header.Message, sizeof header.Message, "the PDF page was rendered larger than its size");
+        ::_exit(1);
+    }
+    for (std::int32_t y = 0; y < height; ++y)
+        std::memcpy(Shared.Pixels() + y * Width, data + y * stride, static_cast<std::size_t>(width));
+    header.Width = width;
+    header.Height = height;
+    header.Done.store(1, std::memory_order_release);
+    ::_exit(0);
+}
+
+// Waits for the renderer to end, or ends it at the file's deadline.
+void AwaitRenderer(pid_t Renderer, const PictureOptions& Options)
+{
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(Renderer, &status, WNOHANG);
+        // ECHILD: a process that ignores SIGCHLD has its children reaped for it.
+        if (ended == Renderer || (ended < 0 && errno != EINTR)) return;
+        if (std::chrono::steady_clock::now() >= Options.Deadline) {
+            ::kill(Renderer, SIGKILL);
+            while (::waitpid(Renderer, &status, 0) < 0 && errno == EINTR) {
+            }
+            RequireTimeLeft(Options);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::milliseconds(16));
+    }
+}
 
 class PdfSource final : public PageSource {
 public:
@@ -78,38 +156,56 @@ public:
         : module_(Module()), file_(std::move(File)), options_(Options)
     {
         Message message;
+        const std::shared_lock lock(PopplerUse);
         document_ = file_ != nullptr
                         ? module_.OpenBytes(file_->Bytes.data(), file_->Bytes.size(), message.Text(), message.Size())
                         : module_.OpenFile(Path.c_str(), message.Text(), message.Size());
         if (document_ == nullptr) message.Fail();
         pages_ = module_.PageCount(document_);
     }
-    ~PdfSource() override { module_.Close(document_); }
+    ~PdfSource() override
+    {
+        const std::shared_lock lock(PopplerUse);
+        module_.Close(document_);
+    }
     PdfSource(const PdfSource&) = delete;
     PdfSource& operator=(const PdfSource&) = delete;
 
     std::int32_t PageCount() const override { return pages_; }
 
+    // Rendered in a process of its own, which ends at the file's deadline: a page of a few
+    // kilobytes of strokes can take minutes, and poppler cannot be stopped from within.
     Page DecodePage(std::int32_t Index) override
     {
+        RequireTimeLeft(options_);
         const double dpi = options_.PdfDpi;
         Message message;
         std::int64_t width = 0, height = 0;
-        if (module_.PageSize(document_, Index, dpi, &width, &height, message.Text(), message.Size()) == 0)
-            message.Fail();
+        {
+            const std::shared_lock lock(PopplerUse);
+            if (module_.PageSize(document_, Index, dpi, &width, &height, message.Text(), message.Size()) == 0)
+                message.Fail();
+        }
         RequirePageSize(width, height, 8, options_);
-        // The renderer draws into a bitmap of its own before it hands over the image.
-        const std::uint64_t bytes = static_cast<std::uint64_t>((width + 3) / 4 * 4 * height);
+        const auto bytes = static_cast<std::uint64_t>(width * height);
+        // The renderer draws into a bitmap of its own before it copies the rows over.
         MemoryReservation rendering = ReserveMemory(options_.Budget, 2 * bytes);
-        QuintrelPdfImage* rendered = module_.Render(document_, Index, dpi, message.Text(), message.Size());
-        if (rendered == nullptr) message.Fail();
-        auto held = std::make_shared<RenderedImage>(module_, rendered, ReserveMemory(options_.Budget, bytes));
-        const std::uint8_t* data = nullptr;
-        std::int32_t renderedWidth = 0, renderedHeight = 0;
-        std::ptrdiff_t stride = 0;
-        module_.ImageLayout(rendered, &data, &renderedWidth, &renderedHeight, &stride);
-        const ImageView view(data, renderedWidth, renderedHeight, stride, PixelFormat::Grey8);
-        return Page(view, Index + 1, options_.PdfDpi, std::move(held));
+        auto shared = std::make_shared<SharedPixels>(bytes, ReserveMemory(options_.Budget, bytes));
+        pid_t renderer = 0;
+        {
+            const std::unique_lock lock(PopplerUse);
+            renderer = ::fork();
+            if (renderer == 0) RenderInto(module_, document_, Index, dpi, width, height, *shared);
+        }
+        if (renderer < 0) throw Error(std::string("the PDF page cannot be rendered: ") + std::strerror(errno));
+        AwaitRenderer(renderer, options_);
+        RenderedHeader& header = shared->Header();
+        if (header.Done.load(std::memory_order_acquire) == 0)
+            throw Error(header.Message[0] != '\0' ? header.Message : "the PDF page cannot be rendered: its renderer failed");
+        if (header.Width < 1 || header.Height < 1) throw Error("the PDF page cannot be rendered");
+        const ImageView view(shared->Pixels(), header.Width, header.Height, static_cast<std::ptrdiff_t>(width),
+                             PixelFormat::Grey8);
+        return Page(view, Index + 1, options_.PdfDpi, std::move(shared));
     }
 
 private:

@@ -130,16 +130,27 @@ PictureFile PictureFile::Open(const std::filesystem::path& Path, const PictureOp
     return PictureFile(format, std::make_unique<SinglePage>(format, pictures::ReadWhole(Path, Options), Options));
 }
 
+PictureFile PictureFile::FromHeld(std::shared_ptr<const HeldBytes> Held, const PictureOptions& Options)
+{
+    const PictureFormat format = RequireFormat(Held->Bytes);
+    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(std::move(Held), Options));
+    if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(std::move(Held), Options));
+    return PictureFile(format, std::make_unique<SinglePage>(format, std::move(Held), Options));
+}
+
 PictureFile PictureFile::FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options)
 {
     RequireOptions(Options);
-    const PictureFormat format = RequireFormat(Bytes);
     auto held = std::make_shared<HeldBytes>();
     held->Reservation = ReserveMemory(Options.Budget, Bytes.size());
     held->Bytes = std::move(Bytes);
-    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(std::move(held), Options));
-    if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(std::move(held), Options));
-    return PictureFile(format, std::make_unique<SinglePage>(format, std::move(held), Options));
+    return FromHeld(std::move(held), Options);
+}
+
+PictureFile PictureFile::FromStream(int Descriptor, const PictureOptions& Options)
+{
+    RequireOptions(Options);
+    return FromHeld(pictures::ReadStream(Descriptor, Options), Options);
 }
 
 std::int32_t PictureFile::PageCount() const { return source_->PageCount(); }

@@ -253,6 +253,7 @@ private:
             Field<std::uint32_t>(tiff_, TIFFTAG_ROWSPERSTRIP, UINT32_MAX), static_cast<std::uint32_t>(Pixels.Height));
         if (rowsPerStrip == 0) Fail("the TIFF page has strips of no rows");
         for (std::uint32_t top = 0; top < static_cast<std::uint32_t>(Pixels.Height); top += rowsPerStrip) {
+            RequireTimeLeft(options_);
             const std::uint32_t rows = std::min(rowsPerStrip, static_cast<std::uint32_t>(Pixels.Height) - top);
             const tmsize_t size = static_cast<tmsize_t>(rows) * Pixels.Stride;
             if (TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, top, 0), Pixels.Row(static_cast<std::int32_t>(top)),
@@ -276,6 +277,7 @@ private:
         const auto width = static_cast<std::uint32_t>(Pixels.Width), height = static_cast<std::uint32_t>(Pixels.Height);
         for (std::uint32_t top = 0; top < height; top += tileHeight) {
             for (std::uint32_t left = 0; left < width; left += tileWidth) {
+                RequireTimeLeft(options_);
                 if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, left, top, 0, 0), tile.data(), tileSize) < 0)
                     Fail("the TIFF page cannot be decoded");
                 const std::size_t bytes = (std::uint64_t{std::min(tileWidth, width - left)} * Bits + 7) / 8;

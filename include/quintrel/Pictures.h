@@ -8,8 +8,10 @@
 #include "MemoryBudget.h"
 #include "ReaderOptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +31,11 @@ struct PictureOptions {
     // The most a decoded page may take: a file declaring a larger page is refused before
     // it is allocated. The window holds pictures to the same 1 GiB.
     std::uint64_t MaxPageBytes = std::uint64_t{1} << 30;
+    // How long the read of one file may take; none when zero. Past it the page loop stops
+    // between pages, and decoders between their rows, with an error naming the limit.
+    std::chrono::milliseconds TimeLimit{0};
+    // When the read of the file at hand must end: set from TimeLimit as the file is opened.
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
 };
 
 // Chosen by a file's first bytes, never by its name.
@@ -56,6 +63,9 @@ private:
 };
 
 class PageSource;
+namespace pictures {
+struct HeldBytes;
+}
 
 // A picture file opened for its pages, decoded one at a time so that a file of a
 // thousand pages is never held decoded whole. Different objects may be used on
@@ -66,6 +76,9 @@ public:
     // reads, or is damaged beyond finding its pages.
     static PictureFile Open(const std::filesystem::path& Path, const PictureOptions& Options = {});
     static PictureFile FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options = {});
+    // A stream (standard input, a pipe) read to its end, under the limit a path's size
+    // has, and refused as soon as it passes it.
+    static PictureFile FromStream(int Descriptor, const PictureOptions& Options = {});
 
     PictureFile(PictureFile&&) noexcept;
     PictureFile& operator=(PictureFile&&) noexcept;
@@ -79,6 +92,7 @@ public:
 
 private:
     PictureFile(PictureFormat Format, std::unique_ptr<PageSource> Source);
+    static PictureFile FromHeld(std::shared_ptr<const pictures::HeldBytes> Held, const PictureOptions& Options);
 
     PictureFormat format_;
     std::unique_ptr<PageSource> source_;
@@ -92,12 +106,46 @@ struct PageResult {
     std::int32_t Height = 0;
     std::int32_t Resolution = 0;
     std::vector<Barcode> Barcodes;
+    std::optional<std::uint32_t> ElapsedMs;  // the decoding's and the read's, once the read ended
     std::optional<std::string> Error;
 };
 
-// Reads every page of a file, one result per page in page order. Never throws
-// quintrel::Error: a file that does not open gives one result holding the error, a
-// damaged page a result holding its own. std::bad_alloc still leaves.
+// One file's pages, decoded and read one at a time in page order: the one page loop of
+// ReadPages, quintrel-read and Python's read_pages. The file is opened at the first call
+// of Next, and its time limit starts then. A file that does not open, or holds no page,
+// gives one result holding the error. A page's failure (a quintrel::Error, lack of
+// memory) is that page's error, and the pages after it are still read; once the time
+// limit has passed, one result names it for the pages left.
+class PageLoop {
+public:
+    using Opener = std::function<PictureFile(const PictureOptions&)>;
+    // Given each page read, before the next is decoded (to draw it); what it throws is
+    // that page's error.
+    using PageUse = std::function<void(const Page&, PageResult&)>;
+
+    PageLoop(Opener Open, ReaderOptions Reader, PictureOptions Pictures, PageUse Use = {});
+    PageLoop(PageLoop&&) noexcept;
+    PageLoop& operator=(PageLoop&&) noexcept;
+    ~PageLoop();
+
+    // The next page's result; nothing after the last.
+    std::optional<PageResult> Next();
+
+private:
+    PageResult ReadPage(std::int32_t Index);
+
+    Opener open_;
+    ReaderOptions reader_;
+    PictureOptions pictures_;
+    PageUse use_;
+    std::optional<PictureFile> file_;
+    std::int32_t next_ = 0;
+    bool done_ = false;
+};
+
+// Reads every page of a file, one result per page in page order. Never throws: a file
+// that does not open gives one result holding the error, a damaged page a result holding
+// its own.
 std::vector<PageResult> ReadPages(const std::filesystem::path& Path, const ReaderOptions& Reader = {},
                                   const PictureOptions& Pictures = {});
 // The same for a file held in memory; the bytes are copied.

@@ -7,8 +7,9 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -90,20 +91,6 @@ void AppendBarcodes(py::list& List, const std::vector<Barcode>& Codes, std::int3
     for (const Barcode& code : Codes) List.append(BarcodeFields(code, Page));
 }
 
-// The codes of every page, or the first failure of a page as quintrel.Error.
-py::list PageCodes(const std::vector<PageResult>& Pages)
-{
-    py::list codes;
-    for (const PageResult& page : Pages) {
-        if (page.Error) {
-            if (page.Pages <= 1) throw Error(*page.Error);
-            throw Error("page " + std::to_string(page.Page) + " of " + std::to_string(page.Pages) + ": " + *page.Error);
-        }
-        AppendBarcodes(codes, page.Barcodes, page.Page);
-    }
-    return codes;
-}
-
 // Pixels packed 1 bit per pixel (1 white, most significant bit first) when BitsWidth is
 // given, otherwise 1 (grey), 3 (RGB) or 4 (RGBA) bytes per pixel. Rows may lie anywhere,
 // but the pixels of a row must follow one another: the caller makes them so.
@@ -147,29 +134,60 @@ py::list ReadPixels(const ReadRequest& Request, const py::buffer& Pixels, std::o
     return list;
 }
 
-py::list ReadFile(const ReadRequest& Request, const std::filesystem::path& Path)
+// Text of the library's messages, which may hold a file name's bytes.
+py::str MessageText(const std::string& Text)
 {
-    std::vector<PageResult> pages;
-    {
-        const py::gil_scoped_release unlocked;
-        pages = ReadPages(Path, Request.Reader, Request.Pictures);
-    }
-    return PageCodes(pages);
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(Text.data(), static_cast<Py_ssize_t>(Text.size()), "backslashreplace"));
 }
 
-py::list ReadBytes(const ReadRequest& Request, const py::buffer& Bytes)
+// The pages of one file read one at a time, for quintrel.read_pages and read() of files.
+// Its own lock keeps two threads from stepping one loop at once, since each step runs
+// without the interpreter's lock.
+class PythonPageLoop {
+public:
+    PythonPageLoop(const ReadRequest& Request, PageLoop::Opener Open)
+        : loop_(std::move(Open), Request.Reader, Request.Pictures)
+    {
+    }
+
+    // (number, pages, width, height, codes, error) of the next page; number 0 for a file
+    // that could not be read at all.
+    py::tuple Next()
+    {
+        std::optional<PageResult> result;
+        {
+            const py::gil_scoped_release unlocked;
+            const std::lock_guard lock(mutex_);
+            result = loop_.Next();
+        }
+        if (!result) throw py::stop_iteration();
+        py::list codes;
+        AppendBarcodes(codes, result->Barcodes, result->Page);
+        return py::make_tuple(result->Page, result->Pages, result->Width, result->Height, codes,
+                              result->Error ? py::object(MessageText(*result->Error)) : py::object(py::none()));
+    }
+
+private:
+    std::mutex mutex_;
+    PageLoop loop_;
+};
+
+std::unique_ptr<PythonPageLoop> PagesOfFile(const ReadRequest& Request, const std::filesystem::path& Path)
+{
+    return std::make_unique<PythonPageLoop>(Request, [Path](const PictureOptions& Options) { return PictureFile::Open(Path, Options); });
+}
+
+std::unique_ptr<PythonPageLoop> PagesOfBytes(const ReadRequest& Request, const py::buffer& Bytes)
 {
     const py::buffer_info bytes = Bytes.request();
     if (bytes.itemsize != 1 || bytes.ndim != 1 || bytes.strides[0] != 1)
         throw Error("the bytes of a picture file must be one row of bytes");
-    const std::span<const std::uint8_t> file(static_cast<const std::uint8_t*>(bytes.ptr),
-                                             static_cast<std::size_t>(bytes.size));
-    std::vector<PageResult> pages;
-    {
-        const py::gil_scoped_release unlocked;
-        pages = ReadPages(file, Request.Reader, Request.Pictures);
-    }
-    return PageCodes(pages);
+    const auto* data = static_cast<const std::uint8_t*>(bytes.ptr);
+    // A copy of its own: the caller's buffer may change while the pages are read.
+    auto file = std::make_shared<std::vector<std::uint8_t>>(data, data + bytes.size);
+    return std::make_unique<PythonPageLoop>(
+        Request, [file](const PictureOptions& Options) { return PictureFile::FromBytes(std::move(*file), Options); });
 }
 
 } // namespace
@@ -195,9 +213,13 @@ void BindReading(py::module_& Module)
              py::arg("max_len"), py::arg("dpi"));
     Module.def("_read_pixels", &ReadPixels, py::arg("request"), py::arg("pixels"), py::arg("bits_width") = py::none(),
                "The codes of pixels held in a buffer: rows of 1-bit, grey, RGB or RGBA pixels.");
-    Module.def("_read_file", &ReadFile, py::arg("request"), py::arg("path"), "The codes of every page of a picture file.");
-    Module.def("_read_bytes", &ReadBytes, py::arg("request"), py::arg("data"),
-               "The codes of every page of a picture file held in memory.");
+    py::class_<PythonPageLoop>(Module, "_PageLoop", "The pages of one picture file, read one at a time.")
+        .def("__iter__", [](PythonPageLoop& Loop) -> PythonPageLoop& { return Loop; })
+        .def("__next__", &PythonPageLoop::Next);
+    Module.def("_pages_of_file", &PagesOfFile, py::arg("request"), py::arg("path"),
+               "The pages of a picture file, read one at a time.");
+    Module.def("_pages_of_bytes", &PagesOfBytes, py::arg("request"), py::arg("data"),
+               "The pages of a picture file held in memory, read one at a time.");
 }
 
 } // namespace quintrel::python

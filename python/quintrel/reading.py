@@ -1,9 +1,12 @@
-"""quintrel.read(): the codes of a picture held in memory or in a file."""
+"""quintrel.read(): the codes of a picture held in memory or in a file, and
+quintrel.read_pages(): those of a file page by page."""
 
 from __future__ import annotations
 
+import inspect
 import os
 import sys
+from collections.abc import Iterator
 from typing import TYPE_CHECKING
 
 import numpy
@@ -11,6 +14,8 @@ import numpy
 from . import _quintrel
 from ._quintrel import Error
 from .barcode import Barcode
+from .errors import require_openable
+from .page import Page
 
 if TYPE_CHECKING:
     import PIL.Image
@@ -68,13 +73,68 @@ def read(image: Image, *, types: str | list[str] = "i2of5", rotate: int | list[i
     The interpreter's lock is released during the read, so that reads in several
     threads run at once. Errors (a setting out of its range, a file that cannot be
     read, a damaged page) raise quintrel.Error with the reader's message; an object
-    that is none of the above raises TypeError.
+    that is none of the above raises TypeError. A path that names no file raises
+    quintrel.FileNotFoundError (PermissionError, IsADirectoryError for a file that may
+    not be read, a directory), which is both Python's OSError of that name, with the
+    path as its filename, and a quintrel.Error.
+
+    When a page of a file fails, read() raises quintrel.Error naming that page (and
+    "page P of N" for a file of several pages) once every page has been read; the
+    error's pages attribute holds every page (quintrel.Page), so that the codes of the
+    others are not lost. quintrel.read_pages() gives them page by page.
     """
-    request = _quintrel._ReadRequest(
-        types=_type_names(types), rotate=_turns(rotate), strict=strict, robust=robust,
-        head_size=head_size, step=step, max_codes=max_codes, min_len=min_len,
-        max_len=max_len, dpi=dpi)
-    return [Barcode(*fields) for fields in _read_image(request, image)]
+    request = _request({name: value for name, value in locals().items() if name != "image"})
+    return _read_image(request, image)
+
+
+def read_pages(source: str | os.PathLike[str] | bytes | bytearray | memoryview, **settings) -> Iterator[Page]:
+    """Reads a picture file page by page: yields a quintrel.Page for each page, in page
+    order, with its number, width, height, codes and error. A damaged page has its error
+    and the pages after it are still read; only a file that cannot be read at all (not
+    found, not a picture, no page) raises, as read() does.
+
+        for page in quintrel.read_pages("scans.pdf", types="code39"):
+            print(page.number, page.error or [code.data for code in page.codes])
+
+    source is the path of a picture file or the bytes of one; settings are read()'s.
+    Each page is decoded and read as the next one is asked for.
+    """
+    bound = inspect.signature(read).bind(source, **settings)
+    bound.apply_defaults()
+    return _pages(_page_loop(_request({name: value for name, value in bound.arguments.items() if name != "image"}),
+                             source))
+
+
+def _request(settings):
+    """The reader's request of read()'s settings, given by name."""
+    return _quintrel._ReadRequest(**dict(settings, types=_type_names(settings["types"]),
+                                         rotate=_turns(settings["rotate"])))
+
+
+def _page_loop(request, source):
+    if isinstance(source, (str, os.PathLike)):
+        require_openable(source)
+        return _quintrel._pages_of_file(request, source)
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return _quintrel._pages_of_bytes(request, source)
+    raise TypeError(f"quintrel.read_pages takes the bytes of a picture file or a path, not {type(source).__name__}")
+
+
+def _pages(loop):
+    for number, _, width, height, codes, error in loop:
+        if number == 0:
+            raise Error(error)
+        yield Page(number, width, height, [Barcode(*fields) for fields in codes], error)
+
+
+def _codes_of_every_page(loop):
+    pages = list(_pages(loop))
+    for page in pages:
+        if page.error is not None:
+            failure = Error(page.error if len(pages) == 1 else f"page {page.number} of {len(pages)}: {page.error}")
+            failure.pages = pages
+            raise failure
+    return [code for page in pages for code in page.codes]
 
 
 read.__doc__ = read.__doc__.format(**{
@@ -100,16 +160,14 @@ def _turns(rotate):
 
 
 def _read_image(request, image):
-    if isinstance(image, (str, os.PathLike)):
-        return _quintrel._read_file(request, image)
-    if isinstance(image, (bytes, bytearray, memoryview)):
-        return _quintrel._read_bytes(request, image)
+    if isinstance(image, (str, os.PathLike, bytes, bytearray, memoryview)):
+        return _codes_of_every_page(_page_loop(request, image))
     # An image of PIL's can only be there when PIL has been imported.
     pil = sys.modules.get("PIL.Image")
     if pil is not None and isinstance(image, pil.Image):
-        return _read_pil_image(request, image)
+        return [Barcode(*fields) for fields in _read_pil_image(request, image)]
     if isinstance(image, numpy.ndarray):
-        return _read_array(request, image)
+        return [Barcode(*fields) for fields in _read_array(request, image)]
     raise TypeError("quintrel.read takes a numpy array, a PIL image, the bytes of a picture file "
                     f"or a path, not {type(image).__name__}")
 

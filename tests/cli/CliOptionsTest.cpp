@@ -49,7 +49,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
         ParseCommandLine({"--type", "pharma", "--head-size=0", "--step", "128", "--max-codes", "1023", "--min-len=63",
                           "--max-len", "1", "--json", "--annotate", "out", "-j3", "--quiet", "p.bmp", "--rotate",
                           "90,270", "--strict", "--robust", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory",
-                          "3G", "--files-from", "list.txt", "--files-from0=-"});
+                          "3G", "--files-from", "list.txt", "--files-from0=-", "--timeout", "5"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
     const batch::BatchSettings& options = parsed.Options;
     EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::Pharma));
@@ -64,6 +64,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
     EXPECT_EQ(options.Reader.Binarize, Binarization::Adaptive);
     EXPECT_EQ(options.PdfDpi, 150);
     EXPECT_EQ(options.MemoryBytes, std::uint64_t{3} << 30);
+    EXPECT_EQ(options.TimeoutSeconds, 5);
     EXPECT_EQ(options.Output, OutputForm::Json);
     EXPECT_EQ(options.AnnotateDir, "out");
     EXPECT_EQ(options.Jobs, 3);
@@ -150,6 +151,7 @@ TEST(CliOptionsTest, RefusedLinesNameTheOptionAndItsRange)
         {{"--memory", "2X", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '2X'"},
         {{"--memory", "99999999999T", "x"}, "--memory takes a size in bytes, with K, M, G or T, not '99999999999T'"},
         {{"--pdf-dpi", "10", "x"}, "--pdf-dpi takes a whole number from 18 to 2400, not '10'"},
+        {{"--timeout", "0", "x"}, "--timeout takes a whole number from 1 to 86400, not '0'"},
         {{"--files-from"}, "--files-from needs a file ('-' for standard input)"},
         {{"--strict=yes", "x"}, "--strict takes no value"},
         {{"--annotate=", "x"}, "--annotate needs a directory"},
@@ -183,7 +185,8 @@ TEST(CliOptionsTest, HelpGivesEveryRangeAndDefault)
           "1 to 1023, default 4", "--min-len N", "1 to 63, default 3", "--max-len N", "1 to 63, default 15",
           "--type TYPE", "--json", "--annotate DIR", "--jobs N", "--quiet", "--version", "--type i2of5",
           "--type code39", "--type pharma", "Exit status", "--rotate LIST", "--strict", "--robust", "--memory SIZE",
-          "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "3  the output could not be written"})
+          "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "--timeout SECONDS", "default: 60",
+          "3  the output could not be written"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <new>
 #include <span>
+#include <thread>
 #include <tuple>
 
 namespace quintrel::testing {
@@ -281,6 +284,57 @@ TEST_P(BrokenChainOfPages, IsAPageOfItsOwnError)
 
 INSTANTIATE_TEST_SUITE_P(ChainBreaks, BrokenChainOfPages, ::testing::ValuesIn(ChainBreaks),
                          [](const ::testing::TestParamInfo<ChainBreak>& Info) { return Info.param.Name; });
+
+// Runs out of memory at its Failing-th reservation, and holds nothing.
+class FailingBudget final : public MemoryBudget {
+public:
+    explicit FailingBudget(int Failing) : failing_(Failing) {}
+    MemoryReservation Reserve(std::uint64_t Bytes) override
+    {
+        if (++reservations_ == failing_) throw std::bad_alloc();
+        return MemoryReservation(this, Bytes);
+    }
+
+protected:
+    void Release(std::uint64_t) noexcept override {}
+
+private:
+    int failing_;
+    int reservations_ = 0;
+};
+
+// The page loop that every reader of files shares: lack of memory is one page's error,
+// and a file past its time limit names it for the pages left.
+TEST_F(ThreePages, OutOfMemoryIsThePagesOwnError)
+{
+    FailingBudget budget(2);
+    PictureOptions options;
+    options.Budget = &budget;
+    const std::vector<PageResult> results = ReadPages(*tiff_, BothTypes(), options);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(TextsOf(results), (std::vector<std::vector<std::string>>{{"AB12"}, {}, {"12345678"}}));
+    EXPECT_EQ(results[1].Error, "out of memory");
+    EXPECT_FALSE(results[2].Error.has_value());
+}
+
+TEST_F(ThreePages, PastTheTimeLimitThePagesLeftAreNamed)
+{
+    PictureOptions options;
+    options.TimeLimit = std::chrono::milliseconds(1);
+    // Opening takes the whole time.
+    PageLoop loop(
+        [&](const PictureOptions& Options) {
+            while (std::chrono::steady_clock::now() < Options.Deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return PictureFile::Open(*tiff_, Options);
+        },
+        BothTypes(), options);
+    const std::optional<PageResult> first = loop.Next();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Page, 1);
+    EXPECT_EQ(first->Error, "the read was stopped at the file's time limit of 1 ms; pages 1 to 3 are not read");
+    EXPECT_FALSE(loop.Next().has_value());
+}
 
 // A long scan is decoded page by page: the budget never holds more than a page, and
 // nothing of the file itself, which is read as needed.

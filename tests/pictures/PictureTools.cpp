@@ -109,30 +109,63 @@ MemoryReservation CountingBudget::Reserve(std::uint64_t Bytes)
     return MemoryReservation(this, Bytes);
 }
 
-std::vector<std::uint8_t> PdfOfPoints(int Width, int Height)
+namespace {
+
+// A PDF of these objects, numbered from 1, the first its catalog.
+std::vector<std::uint8_t> PdfOfObjects(const std::vector<std::string>& Objects)
 {
-    const std::string content = "0 g 10 10 4 40 re f 20 10 8 40 re f";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " + std::to_string(Height) +
-            "] /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
         offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        pdf += std::to_string(i + 1) + " 0 obj\n" + Objects[i] + "\nendobj\n";
     }
     const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    pdf += "xref\n0 " + std::to_string(Objects.size() + 1) + "\n0000000000 65535 f \n";
     for (const std::size_t offset : offsets) {
         char entry[21];
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         pdf += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    pdf += "trailer\n<< /Size " + std::to_string(Objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
     return {pdf.begin(), pdf.end()};
+}
+
+std::string Stream(const std::string& Dictionary, const std::string& Content)
+{
+    return "<< " + Dictionary + " /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream";
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PdfOfPoints(int Width, int Height)
+{
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " +
+                             std::to_string(Height) + "] /Contents 4 0 R >>",
+                         Stream("", "0 g 10 10 4 40 re f 20 10 8 40 re f")});
+}
+
+std::vector<std::uint8_t> PdfOfStrokes(int Levels)
+{
+    std::string tenTimes, tenStrokes = "0.3 w ";
+    for (int i = 0; i < 10; ++i) {
+        tenTimes += "q 1 0 0 1 " + std::to_string(i) + " 0 cm /X Do Q ";
+        tenStrokes += std::to_string(i * 50) + " 0 m 612 792 l 0 792 l S ";
+    }
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        Stream("", "/X Do")};
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 612 792]";
+    // Object 5 + L draws object 6 + L ten times; the last draws the strokes.
+    for (int level = 0; level < Levels; ++level)
+        objects.push_back(Stream(form + " /Resources << /XObject << /X " + std::to_string(6 + level) + " 0 R >> >>",
+                                 tenTimes));
+    objects.push_back(Stream(form, tenStrokes));
+    return PdfOfObjects(objects);
 }
 
 namespace {

@@ -79,5 +79,7 @@ std::uint32_t TiffField(const std::vector<std::uint8_t>& Tiff, int Page, std::ui
 
 // A PDF of one page of Width x Height points, drawn with a few bars.
 std::vector<std::uint8_t> PdfOfPoints(int Width, int Height);
+// A PDF of a few hundred bytes whose page draws ten strokes 10^Levels times over.
+std::vector<std::uint8_t> PdfOfStrokes(int Levels);
 
 } // namespace quintrel::testing

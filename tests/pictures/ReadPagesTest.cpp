@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
+#include <string_view>
 
 namespace quintrel::testing {
 namespace {
@@ -92,6 +94,13 @@ TEST(ReadPages, AFileThatDoesNotOpenGivesOneResult)
     EXPECT_EQ(results[0].Pages, 0);
     EXPECT_EQ(results[0].Error, "it cannot be opened: No such file or directory");
     EXPECT_TRUE(results[0].Barcodes.empty());
+    // A file of no page is one result too.
+    const std::string_view empty = "%PDF-1.0\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                   "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    const std::vector<PageResult> none = ReadPages(std::span(reinterpret_cast<const std::uint8_t*>(empty.data()), empty.size()));
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].Page, 0);
+    EXPECT_EQ(none[0].Error, "the file holds no page");
 }
 
 } // namespace

@@ -13,10 +13,14 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 namespace quintrel::testing {
 namespace {
@@ -228,6 +232,13 @@ Bytes GreyTiffWithoutData(std::uint32_t Width, std::uint32_t Height)
 
 void Defaults(PictureOptions&) {}
 
+// A file whose time limit of 5 s has passed as its read starts.
+void OutOfTime(PictureOptions& Options)
+{
+    Options.TimeLimit = std::chrono::seconds(5);
+    Options.Deadline = std::chrono::steady_clock::now();
+}
+
 struct Refusal {
     std::string Name;
     std::function<Bytes()> File;
@@ -289,6 +300,13 @@ const std::vector<Refusal> Refusals = {
     // Plain files too short for the page they declare are refused before it is made.
     {"PlainPgmBomb", [] { return Text("P2 32768 32768 255\n"); }, "the file ends before its last row", Defaults, true},
     {"PlainPbmBomb", [] { return Text("P1 32768 32768\n0 1"); }, "the file ends before its last row", Defaults, true},
+    // Decoders stop between rows and strips once the file's time is up.
+    {"TiffPastItsTimeLimit", [] { return Made::Get().G4Tiff; }, "the read was stopped at the file's time limit of 5 s",
+     OutOfTime},
+    {"JpegPastItsTimeLimit", [] { return Made::Get().Jpeg; }, "the read was stopped at the file's time limit of 5 s",
+     OutOfTime},
+    {"PdfPastItsTimeLimit", [] { return Made::Get().Pdf; }, "the read was stopped at the file's time limit of 5 s",
+     OutOfTime},
     {"PdfLockedByAPassword", [] { return Made::Get().LockedPdf; }, "the PDF is locked by a password"},
     {"PdfNotReadable", [] { return Text("%PDF-1.4\nnothing of a PDF here"); }, "the file is not a readable PDF"},
     {"PdfResolutionOutOfRange", [] { return Made::Get().Pdf; }, "the PDF resolution of 10 dpi is not between 18 and 2400",
@@ -369,6 +387,44 @@ TEST(Refusals, APageWithoutDataTouchesNothingOfItsSize)
     ASSERT_TRUE(message.has_value());
     EXPECT_NE(message->find("the TIFF page cannot be decoded"), std::string::npos) << *message;
     EXPECT_LT(ResidentPeak() - before, std::uint64_t{Side} * Side / 4);
+}
+
+// A PDF page that would take minutes to render is stopped at the file's time limit.
+TEST(Refusals, APdfPageIsRenderedNoLongerThanTheTimeLimit)
+{
+    PictureOptions options;
+    options.TimeLimit = std::chrono::seconds(1);
+    options.Deadline = std::chrono::steady_clock::now() + options.TimeLimit;
+    EXPECT_EQ(RefusalOf(PdfOfStrokes(5), options), "the read was stopped at the file's time limit of 1 s");
+}
+
+// A stream is held to a path's limit as it is read: an endless one (BM and zeros, as
+// from /dev/zero) is refused once past it, with no more reserved than it allows.
+TEST(Refusals, AnEndlessStreamIsRefusedAtTheLimitOfAFile)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    std::thread writer([Out = ends[1]] {
+        std::vector<char> zeros(1 << 16);
+        zeros[0] = 'B', zeros[1] = 'M';
+        while (::send(Out, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0) zeros[0] = zeros[1] = 0;
+        ::close(Out);
+    });
+    CountingBudget budget;
+    PictureOptions options;
+    options.Budget = &budget;
+    options.MaxPageBytes = 1 << 20;
+    std::string message;
+    try {
+        static_cast<void>(PictureFile::FromStream(ends[0], options));
+    } catch (const Error& failure) {
+        message = failure.what();
+    }
+    ::close(ends[0]);
+    writer.join();
+    EXPECT_EQ(message, "the file is more than 4 MiB; at most 4 MiB are read whole");
+    EXPECT_LE(budget.Peak(), (std::uint64_t{4} << 20) + 1);
+    EXPECT_EQ(budget.Held(), 0u);
 }
 
 // What decodes in spite of damage or a password must do so without a word on stderr.

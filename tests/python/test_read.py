@@ -1,15 +1,19 @@
 """quintrel.read() on paths, bytes, PIL images and numpy arrays, against quintrel-read's
 results for the same pictures."""
 
+import builtins
 import concurrent.futures
+import errno
+import os
 import re
+import struct
 
 import numpy
 import pytest
 from PIL import Image
 
 import quintrel
-from conftest import SAMPLES, json_pages
+from conftest import SAMPLES, json_pages, run_tool
 
 # The samples with their window read, and pictures of every kind read for every type.
 SAMPLE_READS = [("code39.bmp", "code39"), ("i2of5.bmp", "i2of5"), ("pharmacode.bmp", "pharma")]
@@ -146,10 +150,9 @@ def test_images_of_other_modes_are_refused_by_name(mode):
     (SAMPLES / "code39.bmp", {"rotate": 45}, "a turn of 45 degrees"),
     (SAMPLES / "code39.bmp", {"head_size": 129}, "the head size is 129; it must be from 0 to 128"),
     (SAMPLES / "code39.bmp", {"max_codes": 0}, "the most codes per picture is 0"),
-    (SAMPLES / "missing.bmp", {}, "it cannot be opened: No such file or directory"),
     (b"not a picture", {}, "not a picture in a format that can be read"),
     (numpy.zeros((0, 10), numpy.uint8), {}, "the image view is 10 x 0"),
-], ids=["type", "no type", "turn", "head size", "max codes", "missing file", "bytes", "empty array"])
+], ids=["type", "no type", "turn", "head size", "max codes", "bytes", "empty array"])
 def test_what_cannot_be_read_raises_the_readers_message(image, settings, message):
     with pytest.raises(quintrel.Error, match=re.escape(message)):
         quintrel.read(image, **settings)
@@ -174,3 +177,88 @@ def test_reads_on_several_threads_give_each_picture_its_codes(pictures):
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         together = list(pool.map(lambda name: quintrel.read(pictures[name], types="all"), names))
     assert together == [alone[name] for name in names]
+
+
+def with_second_strip_past_the_end(tiff):
+    """A little-endian TIFF whose second page's first strip lies past the end of the file."""
+    tiff = bytearray(tiff)
+    directory = struct.unpack_from("<I", tiff, 4)[0]
+    directory = struct.unpack_from("<I", tiff, directory + 2 + 12 * struct.unpack_from("<H", tiff, directory)[0])[0]
+    for entry in range(struct.unpack_from("<H", tiff, directory)[0]):
+        at = directory + 2 + 12 * entry
+        tag, kind, count = struct.unpack_from("<HHI", tiff, at)
+        if tag == 273:  # StripOffsets
+            where = at + 8 if count * (2 if kind == 3 else 4) <= 4 else struct.unpack_from("<I", tiff, at + 8)[0]
+            struct.pack_into("<H" if kind == 3 else "<I", tiff, where, len(tiff) + 1000 if kind != 3 else 65535)
+            return bytes(tiff)
+    raise ValueError("no StripOffsets")
+
+
+@pytest.fixture(scope="session")
+def damaged_pages(pictures, tmp_path_factory):
+    """Three pages, Code 39, I 2/5 and Code 39 again, the second one damaged."""
+    path = tmp_path_factory.mktemp("damaged") / "three.tif"
+    code39, i2of5 = pictures["code39.png"].with_suffix(".tif"), pictures["i2of5.png"].with_suffix(".tif")
+    whole = path.with_name("whole.tif")
+    run_tool("tiffcp", code39, i2of5, code39, whole)
+    path.write_bytes(with_second_strip_past_the_end(whole.read_bytes()))
+    return path
+
+
+def test_a_damaged_page_loses_none_of_the_other_pages(damaged_pages):
+    for source in (damaged_pages, damaged_pages.read_bytes()):
+        pages = list(quintrel.read_pages(source, types="all"))
+        assert [page.number for page in pages] == [1, 2, 3]
+        assert [[code.data for code in page.codes] for page in pages] == [["AB12"], [], ["AB12"]]
+        assert [page.error is None for page in pages] == [True, False, True]
+        assert "the TIFF page cannot be decoded" in pages[1].error
+        assert pages[0].width > 0 and pages[1].width == 0
+        with pytest.raises(quintrel.Error, match="^page 2 of 3: the TIFF page cannot be decoded") as raised:
+            quintrel.read(source, types="all")
+        assert raised.value.pages == pages
+
+
+def test_a_file_that_cannot_be_read_at_all_raises_from_read_pages(tmp_path):
+    with pytest.raises(quintrel.Error, match="not a picture in a format that can be read"):
+        list(quintrel.read_pages(b"not a picture"))
+    with pytest.raises(TypeError):
+        quintrel.read_pages(numpy.zeros((10, 10), numpy.uint8))
+    with pytest.raises(TypeError):
+        quintrel.read_pages(SAMPLES / "code39.bmp", kind="code39")
+
+
+EMPTY_PDF = (b"%PDF-1.0\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+             b"2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n")
+
+
+def test_a_file_of_no_page_gets_the_command_lines_message(tmp_path):
+    path = tmp_path / "empty.pdf"
+    path.write_bytes(EMPTY_PDF)
+    [line] = json_pages(path)
+    assert line["error"] == "the file holds no page"
+    for source in (path, EMPTY_PDF):
+        with pytest.raises(quintrel.Error, match="^the file holds no page$"):
+            quintrel.read(source)
+
+
+@pytest.mark.parametrize("kind", ["missing", "directory", "forbidden"])
+def test_a_path_that_cannot_be_opened_raises_pythons_own_error(tmp_path, monkeypatch, kind):
+    expected = {"missing": builtins.FileNotFoundError, "directory": builtins.IsADirectoryError,
+                "forbidden": builtins.PermissionError}[kind]
+    path = tmp_path / "missing.bmp"
+    if kind == "directory":
+        path.mkdir()
+    if kind == "forbidden":
+        # Run as root, a file's mode forbids nothing: the system's refusal is made up.
+        path.write_bytes((SAMPLES / "code39.bmp").read_bytes())
+
+        def refuse(*_):
+            raise builtins.PermissionError(errno.EACCES, os.strerror(errno.EACCES))
+        monkeypatch.setattr(os, "open", refuse)
+    for call in (quintrel.read, quintrel.read_pages):
+        with pytest.raises(expected) as raised:
+            call(path)
+        assert isinstance(raised.value, quintrel.Error)
+        assert raised.value.filename == str(path)
+        assert raised.value.errno == {"missing": errno.ENOENT, "directory": errno.EISDIR,
+                                      "forbidden": errno.EACCES}[kind]
