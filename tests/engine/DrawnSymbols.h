@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quintrel::testing {
@@ -29,6 +30,35 @@ inline std::vector<std::int32_t> MiddleRowRuns(const MonoPage& Page)
             Runs.push_back(Unit);
     }
     return Runs;
+}
+
+// The runs with ink spread of Pixels: every bar that much wider, every space that much
+// narrower; erosion when Pixels is negative.
+inline std::vector<std::int32_t> WithInkSpread(std::vector<std::int32_t> Runs, std::int32_t Pixels)
+{
+    // Bars are positive and spaces negative: adding widens the one and narrows the other.
+    for (std::int32_t& Run : Runs) Run += Pixels;
+    return Runs;
+}
+
+// Rows of bars that hold no code, named: a ruler with longer marks every five and ten, and
+// even stripes of 1 to 4 pixels.
+inline std::vector<std::pair<std::string, std::vector<std::int32_t>>> BarsWithoutACode()
+{
+    std::vector<std::pair<std::string, std::vector<std::int32_t>>> Lines;
+    std::vector<std::int32_t> Ruler{-40};
+    for (int Mark = 0; Mark < 60; ++Mark) {
+        Ruler.push_back(Mark % 10 == 0 ? 4 : Mark % 5 == 0 ? 3 : 2);
+        Ruler.push_back(-9);
+    }
+    Lines.emplace_back("ruler", Ruler);
+    for (const std::int32_t Period : {1, 2, 3, 4}) {
+        std::vector<std::int32_t> Stripes{-60};
+        for (int i = 0; i < 80; ++i) Stripes.insert(Stripes.end(), {Period, -Period});
+        Stripes.push_back(-60);
+        Lines.emplace_back("stripes " + std::to_string(Period), Stripes);
+    }
+    return Lines;
 }
 
 // A classifier of its own, from the module width (the narrowest run): wide above 1.5

@@ -14,21 +14,13 @@ namespace {
 
 using testing::DrawWithZint;
 using testing::MiddleRowRuns;
+using testing::WithInkSpread;
 
 // Code 128 and GS1-128 in zint's numbering.
 const std::string Code128Zint = "20";
 const std::string Gs1Zint = "16";
 
 constexpr std::size_t MostValues = 200;
-
-// Ink spread of Pixels on the runs of a middle row: every bar that much wider, every space
-// that much narrower; erosion when Pixels is negative.
-RunList Spread(RunList Runs, std::int32_t Pixels)
-{
-    // Bars are positive and spaces negative: adding widens the one and narrows the other.
-    for (std::int32_t& run : Runs) run += Pixels;
-    return Runs;
-}
 
 // The runs stretched along the line as a picture taken at a slant is: each pixel at x moves
 // to x (1 + Growth x / length), so that the far end's modules are 1 + 2 Growth times the near end's.
@@ -128,7 +120,7 @@ TEST(Code128, ReadsZintSymbolsWithInkSpreadAndErosion)
         const RunList runs = MiddleRowRuns(DrawWithZint(drawn.Zint, drawn.Input, args));
         for (const std::int32_t spread : {0, 1, 2, -1, -2}) {
             SCOPED_TRACE(std::string(drawn.Name) + ", spread " + std::to_string(spread));
-            const std::optional<code128::SymbolText> text = ReadRuns(Spread(runs, spread));
+            const std::optional<code128::SymbolText> text = ReadRuns(WithInkSpread(runs, spread));
             ASSERT_TRUE(text.has_value());
             EXPECT_EQ(text->Data, drawn.Data);
             EXPECT_EQ(text->Gs1, drawn.Gs1);
@@ -183,19 +175,7 @@ TEST(Code128, RejectsASymbolWhoseCheckFails)
 // and a Code 128 cut short or without its quiet zones.
 TEST(Code128, FindsNothingInLinesThatTemptAFalseRead)
 {
-    std::vector<std::pair<std::string, RunList>> lines;
-    RunList ruler{-40};
-    for (int mark = 0; mark < 60; ++mark) {
-        ruler.push_back(mark % 10 == 0 ? 4 : mark % 5 == 0 ? 3 : 2);
-        ruler.push_back(-9);
-    }
-    lines.emplace_back("ruler", ruler);
-    for (const std::int32_t period : {2, 3, 4}) {
-        RunList stripes{-60};
-        for (int i = 0; i < 80; ++i) stripes.insert(stripes.end(), {period, -period});
-        stripes.push_back(-60);
-        lines.emplace_back("stripes " + std::to_string(period), stripes);
-    }
+    std::vector<std::pair<std::string, RunList>> lines = testing::BarsWithoutACode();
     lines.emplace_back("EAN-13", MiddleRowRuns(DrawWithZint("13", "501234567890")));
     lines.emplace_back("UPC-A", MiddleRowRuns(DrawWithZint("34", "01234567890")));
     lines.emplace_back("Code 39", MiddleRowRuns(DrawWithZint("8", "CODE-128")));

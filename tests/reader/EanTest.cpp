@@ -13,19 +13,12 @@ namespace {
 
 using testing::DrawWithZint;
 using testing::MiddleRowRuns;
+using testing::WithInkSpread;
 
 // EAN-13 and EAN-8, UPC-A and UPC-E in zint's numbering.
 const std::string EanZint = "13";
 const std::string UpcAZint = "34";
 const std::string UpcEZint = "37";
-
-// Ink spread of Pixels on the runs of a middle row: every bar that much wider, every space
-// that much narrower; erosion when Pixels is negative.
-RunList Spread(RunList Runs, std::int32_t Pixels)
-{
-    for (std::int32_t& run : Runs) run += Pixels;
-    return Runs;
-}
 
 // Every symbol a line holds, from whichever bar it starts at.
 std::vector<ean::LineSymbol> SymbolsOn(const RunList& Runs)
@@ -85,7 +78,7 @@ TEST(Ean, ReadsZintSymbolsWithInkSpreadAndErosion)
         const RunList runs = Drawn(drawn.Zint, drawn.Input);
         for (const std::int32_t spread : {0, 1, 2, -1, -2}) {
             SCOPED_TRACE(std::string(drawn.Name) + ", spread " + std::to_string(spread));
-            const std::vector<ean::LineSymbol> symbols = SymbolsOn(Spread(runs, spread));
+            const std::vector<ean::LineSymbol> symbols = SymbolsOn(WithInkSpread(runs, spread));
             ASSERT_EQ(symbols.size(), 1u);
             EXPECT_EQ(symbols.front().Kind, drawn.Kind);
             EXPECT_EQ(ean::Data(symbols.front()), drawn.Data);
@@ -136,19 +129,7 @@ TEST(Ean, RejectsWhatItsCheckDigitDoesNotHold)
 // EAN-13 read from its end, cut short, or without its quiet zone.
 TEST(Ean, FindsNothingInLinesThatTemptAFalseRead)
 {
-    std::vector<std::pair<std::string, RunList>> lines;
-    RunList ruler{-40};
-    for (int mark = 0; mark < 60; ++mark) {
-        ruler.push_back(mark % 10 == 0 ? 4 : mark % 5 == 0 ? 3 : 2);
-        ruler.push_back(-9);
-    }
-    lines.emplace_back("ruler", ruler);
-    for (const std::int32_t period : {1, 2, 3, 4}) {
-        RunList stripes{-60};
-        for (int i = 0; i < 80; ++i) stripes.insert(stripes.end(), {period, -period});
-        stripes.push_back(-60);
-        lines.emplace_back("stripes " + std::to_string(period), stripes);
-    }
+    std::vector<std::pair<std::string, RunList>> lines = testing::BarsWithoutACode();
     lines.emplace_back("Code 128", MiddleRowRuns(DrawWithZint("20", "5012345678900")));
     lines.emplace_back("Code 39", MiddleRowRuns(DrawWithZint("8", "400638133393")));
     lines.emplace_back("Interleaved 2 of 5", MiddleRowRuns(DrawWithZint("3", "40063813339314")));
