@@ -26,15 +26,24 @@ void WriteError(const std::string& Text)
 
 FileOutcome MakeOutcome(const std::vector<PageRead>& Pages, const BatchSettings& Settings, bool WithHeadings)
 {
-    const JsonForm form{Settings.TypeName, !Settings.Reader.IsWindowRead()};
     FileOutcome outcome;
     for (const PageRead& page : Pages) {
         outcome.CodeCount += page.Codes.size();
         if (page.Error) outcome.ErrorLines += PageHeading(page) + ": " + *page.Error + "\n";
-        if (Settings.Output == OutputForm::Json)
-            outcome.Output += JsonLine(page, form);
-        else if (page.Reported())
-            outcome.Output += (WithHeadings || page.Pages > 1 ? PageHeading(page) + "\n" : std::string()) + ReportText(page);
+        const bool headed = WithHeadings || page.Pages > 1;
+        switch (Settings.Output) {
+        case OutputForm::Json: outcome.Output += JsonLine(page, Settings.TypeName); break;
+        case OutputForm::Plain:
+            outcome.Output += PlainLines(page, headed ? QuotedPath(page.Path) + ":" +
+                                                            (page.Pages > 1 ? std::to_string(page.Page) + ":" : "")
+                                                      : std::string());
+            break;
+        case OutputForm::Text:
+            if (page.Reported())
+                outcome.Output += (headed ? PageHeading(page) + "\n" : std::string()) +
+                                  (Settings.Window ? WindowReportText(page) : ReportText(page));
+            break;
+        }
     }
     return outcome;
 }

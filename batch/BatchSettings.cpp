@@ -12,7 +12,7 @@ namespace {
 
 // Each field is its name, a NUL, the value's length in decimal, a NUL and the value's
 // bytes, so that a value may hold any byte. The tag changes when the form does.
-constexpr std::string_view EncodingTag = "quintrel-batch-settings-1";
+constexpr std::string_view EncodingTag = "quintrel-batch-settings-2";
 constexpr std::array<std::int32_t, 4> Turns = {0, 90, 180, 270};
 
 Error Unreadable() { return Error("the settings sent to a worker are not those of this version of quintrel"); }
@@ -41,9 +41,16 @@ void ForEachItem(std::string_view Text, Each&& Take)
 std::string Encode(std::int32_t Value) { return std::to_string(Value); }
 std::string Encode(bool Value) { return Value ? "1" : "0"; }
 std::string Encode(const std::string& Value) { return Value; }
-std::string Encode(OutputForm Value) { return Value == OutputForm::Json ? "json" : "text"; }
+std::string Encode(OutputForm Value)
+{
+    return Value == OutputForm::Json ? "json" : Value == OutputForm::Plain ? "plain" : "text";
+}
+std::string Encode(ReadMethod Value)
+{
+    return Value == ReadMethod::Robust ? "robust" : Value == ReadMethod::Fast ? "fast" : "window";
+}
+std::string Encode(const std::optional<std::int32_t>& Value) { return Value ? std::to_string(*Value) : ""; }
 std::string Encode(Binarization Value) { return Value == Binarization::Adaptive ? "adaptive" : "global"; }
-std::string Encode(const std::optional<bool>& Value) { return Value ? Encode(*Value) : ""; }
 std::string Encode(const std::optional<std::uint64_t>& Value) { return Value ? std::to_string(*Value) : ""; }
 
 std::string Encode(BarcodeTypes Value)
@@ -75,20 +82,26 @@ void Decode(std::string_view Text, bool& Value)
 
 void Decode(std::string_view Text, OutputForm& Value)
 {
-    if (Text != "text" && Text != "json") throw Unreadable();
-    Value = Text == "json" ? OutputForm::Json : OutputForm::Text;
+    if (Text != "text" && Text != "json" && Text != "plain") throw Unreadable();
+    Value = Text == "json" ? OutputForm::Json : Text == "plain" ? OutputForm::Plain : OutputForm::Text;
+}
+
+void Decode(std::string_view Text, ReadMethod& Value)
+{
+    if (Text != "robust" && Text != "fast" && Text != "window") throw Unreadable();
+    Value = Text == "robust" ? ReadMethod::Robust : Text == "fast" ? ReadMethod::Fast : ReadMethod::Window;
+}
+
+void Decode(std::string_view Text, std::optional<std::int32_t>& Value)
+{
+    Value.reset();
+    if (!Text.empty()) Value = ParseNumber<std::int32_t>(Text);
 }
 
 void Decode(std::string_view Text, Binarization& Value)
 {
     if (Text != "global" && Text != "adaptive") throw Unreadable();
     Value = Text == "adaptive" ? Binarization::Adaptive : Binarization::Global;
-}
-
-void Decode(std::string_view Text, std::optional<bool>& Value)
-{
-    Value.reset();
-    if (!Text.empty()) Decode(Text, Value.emplace());
 }
 
 void Decode(std::string_view Text, std::optional<std::uint64_t>& Value)
@@ -165,6 +178,50 @@ BatchSettings DecodeSettings(const std::string& Encoded)
     });
     if (!fields.empty()) throw Unreadable();
     return settings;
+}
+
+namespace {
+
+bool IsWindowType(const BarcodeTypes& Types)
+{
+    const std::optional<BarcodeType> single = Types.Single();
+    return single && *single <= BarcodeType::Pharma;
+}
+
+} // namespace
+
+std::optional<std::string> ResolveRead(const ReadSettings& Given, const SettingNames& Names, ReaderOptions& Reader)
+{
+    const std::string fast(Names.Fast), window(Names.Window);
+    if (Given.Fast && Given.Window) return fast + " and " + window + " are two different reads: give one of them";
+    const std::string applies = " applies with " + window + " or " + fast;
+    if (!Given.Fast && !Given.Window) {
+        // The robust read chooses its own bands and reads grey levels.
+        if (Given.HeadSize) return std::string(Names.HeadSize) + applies;
+        if (Given.MovingStep) return std::string(Names.Step) + applies;
+        if (Given.Binarize) return std::string(Names.Binarize) + applies;
+    }
+    const std::string robustRead = ": the default read is the robust one";
+    if (Given.Robust && Given.Fast) return std::string(Names.Robust) + " does not apply with " + fast + robustRead;
+    if (Given.Window) {
+        if (Given.Robust) return std::string(Names.Robust) + " does not apply with " + window + robustRead;
+        if (Given.Rotate)
+            return std::string(Names.Rotate) + " does not apply with " + window + ": the window reads upright codes only";
+        if (Given.Types && !IsWindowType(*Given.Types))
+            return std::string(Names.Type) + " with " + window + " takes one of i2of5, code39 and pharma (or code32)";
+    }
+    Reader = Given.Window ? ReaderOptions::Window() : Given.Fast ? ReaderOptions::Fast() : ReaderOptions{};
+    // The window's read with clean results: its bands and settings, as the fast read reads them.
+    if (Given.Window && Given.Strict) Reader.Method = ReadMethod::Fast;
+    if (Given.Types) Reader.Types = *Given.Types;
+    if (Given.Rotate) Reader.Rotate = *Given.Rotate;
+    if (Given.HeadSize) Reader.HeadSize = *Given.HeadSize;
+    if (Given.MovingStep) Reader.MovingStep = *Given.MovingStep;
+    if (Given.MaxCodes) Reader.MaxCodes = *Given.MaxCodes;
+    if (Given.MinLen) Reader.MinLen = *Given.MinLen;
+    if (Given.MaxLen) Reader.MaxLen = *Given.MaxLen;
+    if (Given.Binarize) Reader.Binarize = *Given.Binarize;
+    return std::nullopt;
 }
 
 } // namespace quintrel::batch

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quintrel::batch {
@@ -19,7 +20,11 @@ enum ExitStatus : int {
     esNoCodeFound = 4,   // every file was read and none held a code
 };
 
-enum class OutputForm { Text, Json };
+enum class OutputForm {
+    Text,   // a report for people; the window's results box for --window
+    Json,   // one JSON object per page
+    Plain,  // one TYPE:DATA line per code
+};
 
 // Where the pictures to read are named, in the order given.
 struct InputSource {
@@ -37,8 +42,9 @@ inline constexpr std::int32_t DefaultTimeoutSeconds = 60;
 // line in Fields, and reaches the workers with no other change.
 struct BatchSettings {
     ReaderOptions Reader;  // its Budget is set by the batch
-    std::string TypeName = "i2of5";  // what was asked for, as JSON names it: one name, a comma list or "all"
+    std::string TypeName = "all";  // what was asked for, as JSON names it: one name, a comma list or "all"
     OutputForm Output = OutputForm::Text;
+    bool Window = false;  // --window: the window's read, its text report the window's results box
     std::string AnnotateDir;  // empty: no annotated pictures
     std::int32_t Jobs = 0;    // 0: one per core
     std::int32_t PdfDpi = PdfDpiRange.Default;
@@ -58,11 +64,11 @@ struct BatchSettings {
         Visit("min-len", Settings.Reader.MinLen);
         Visit("max-len", Settings.Reader.MaxLen);
         Visit("rotate", Settings.Reader.Rotate);
-        Visit("strict", Settings.Reader.Strict);
-        Visit("robust", Settings.Reader.Robust);
+        Visit("method", Settings.Reader.Method);
         Visit("binarize", Settings.Reader.Binarize);
         Visit("type-name", Settings.TypeName);
         Visit("output", Settings.Output);
+        Visit("window", Settings.Window);
         Visit("annotate", Settings.AnnotateDir);
         Visit("jobs", Settings.Jobs);
         Visit("pdf-dpi", Settings.PdfDpi);
@@ -71,6 +77,33 @@ struct BatchSettings {
         Visit("quiet", Settings.Quiet);
     }
 };
+
+// What a caller says of a read, before the mode's defaults fill in the rest: unset
+// settings are the mode's own.
+struct ReadSettings {
+    std::optional<BarcodeTypes> Types;
+    std::optional<Orientations> Rotate;
+    std::optional<std::int32_t> HeadSize;
+    std::optional<std::int32_t> MovingStep;
+    std::optional<std::int32_t> MaxCodes;
+    std::optional<std::int32_t> MinLen;
+    std::optional<std::int32_t> MaxLen;
+    std::optional<Binarization> Binarize;
+    bool Fast = false;
+    bool Window = false;
+    bool Strict = false;  // with Window, clean results; no effect otherwise
+    bool Robust = false;  // no effect: the default read is the robust one
+};
+
+// How a caller names the settings in its refusals: the command line's options or the
+// Python module's arguments.
+struct SettingNames {
+    std::string_view Fast, Window, HeadSize, Step, Binarize, Robust, Rotate, Type;
+};
+
+// The reader's options of a read: the default read, Fast() or Window(), with what Given
+// sets over them. The refusal's text when a setting does not apply to the read.
+std::optional<std::string> ResolveRead(const ReadSettings& Given, const SettingNames& Names, ReaderOptions& Reader);
 
 // The settings but the inputs as bytes, for a worker of another process or machine.
 std::string EncodeSettings(const BatchSettings& Settings);

@@ -66,7 +66,15 @@ void AppendNumberOrNull(std::string& Out, const auto& Value)
     Out += Value ? std::to_string(*Value) : "null";
 }
 
-void AppendCode(std::string& Out, const Barcode& Code, bool Details)
+void AppendLatin1OrNull(std::string& Out, const std::string& Bytes)
+{
+    if (Bytes.empty())
+        Out += "null";
+    else
+        AppendLatin1JsonString(Out, Bytes);
+}
+
+void AppendCode(std::string& Out, const Barcode& Code)
 {
     const Rect& area = Code.Area;
     Out += "{\"data\":";
@@ -76,15 +84,21 @@ void AppendCode(std::string& Out, const Barcode& Code, bool Details)
     Out += ",\"check_valid\":";
     Out += Code.CheckValid ? "true" : "false";
     Out += ",\"band\":[" + std::to_string(Code.BandFirst) + "," + std::to_string(Code.BandLast) + "]";
-    if (Details) {
-        Out += ",\"type\":\"" + std::string(BarcodeTypeName(Code.Type)) + "\"";
-        Out += ",\"orientation\":" + std::to_string(Code.Orientation);
-        Out += ",\"code32\":";
-        if (Code.Code32.empty())
-            Out += "null";
-        else
-            AppendLatin1JsonString(Out, Code.Code32);
+    Out += ",\"type\":\"" + std::string(BarcodeTypeName(Code.Type)) + "\"";
+    Out += ",\"orientation\":" + std::to_string(Code.Orientation);
+    Out += ",\"code32\":";
+    AppendLatin1OrNull(Out, Code.Code32);
+    Out += ",\"raw\":";
+    AppendLatin1JsonString(Out, Code.Raw);
+    Out += ",\"readings\":{";
+    for (std::size_t i = 0; i < Code.Readings.size(); ++i) {
+        if (i > 0) Out += ',';
+        AppendLatin1JsonString(Out, Code.Readings[i].Name);
+        Out += ':';
+        AppendLatin1JsonString(Out, Code.Readings[i].Text);
     }
+    Out += "},\"hri\":";
+    AppendLatin1OrNull(Out, Code.Hri);
     Out += '}';
 }
 
@@ -145,7 +159,7 @@ void AppendTextJsonString(std::string& Out, std::string_view Bytes)
         AppendLatin1JsonString(Out, Bytes);
 }
 
-std::string JsonLine(const PageRead& Read, const JsonForm& Form)
+std::string JsonLine(const PageRead& Read, std::string_view TypeName)
 {
     std::string line = "{\"file\":";
     AppendTextJsonString(line, Read.Path);
@@ -160,14 +174,16 @@ std::string JsonLine(const PageRead& Read, const JsonForm& Form)
     AppendNumberOrNull(line, Read.Width);
     line += ",\"height\":";
     AppendNumberOrNull(line, Read.Height);
+    line += ",\"dpi\":";
+    AppendNumberOrNull(line, Read.Dpi);
     line += ",\"type\":";
-    AppendTextJsonString(line, Form.TypeName);
+    AppendTextJsonString(line, TypeName);
     line += ",\"elapsed_ms\":";
     AppendNumberOrNull(line, Read.ElapsedMs);
     line += ",\"codes\":[";
     for (std::size_t i = 0; i < Read.Codes.size(); ++i) {
         if (i > 0) line += ',';
-        AppendCode(line, Read.Codes[i], Form.CodeDetails);
+        AppendCode(line, Read.Codes[i]);
     }
     line += "],\"error\":";
     if (Read.Error)

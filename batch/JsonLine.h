@@ -18,15 +18,9 @@ void AppendLatin1JsonString(std::string& Out, std::string_view Bytes);
 // otherwise byte by byte as Latin-1, so that the line is valid JSON either way.
 void AppendTextJsonString(std::string& Out, std::string_view Bytes);
 
-// How the lines of a run look: the "type" asked for, and whether each code carries its
-// type, orientation and Code 32 form (every read that is not exactly the window's).
-struct JsonForm {
-    std::string TypeName = "i2of5";
-    bool CodeDetails = false;
-};
-
-// The --json line of one page, ended by a line feed; "page" and "pages" only for a file
-// of several pages, "file_base64" only for a file name that is not UTF-8.
-std::string JsonLine(const PageRead& Read, const JsonForm& Form);
+// The --json line of one page, ended by a line feed: the same keys in every read, TypeName
+// the "type" asked for; "page" and "pages" only for a file of several pages,
+// "file_base64" only for a file name that is not UTF-8.
+std::string JsonLine(const PageRead& Read, std::string_view TypeName);
 
 } // namespace quintrel::batch

@@ -17,6 +17,7 @@ struct PageRead {
     std::int32_t Pages = 1;
     std::optional<std::int32_t> Width;  // known once the picture is loaded
     std::optional<std::int32_t> Height;
+    std::optional<std::int32_t> Dpi;  // when the file says, or a PDF page's rendering
     std::optional<std::uint32_t> ElapsedMs;  // set when the read ended
     std::vector<Barcode> Codes;
     std::optional<std::string> Error;

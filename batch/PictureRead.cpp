@@ -37,6 +37,7 @@ PageRead PageReadOf(const std::string& Path, PageResult&& Result)
         read.Width = Result.Width;
         read.Height = Result.Height;
     }
+    if (Result.Resolution > 0) read.Dpi = Result.Resolution;
     read.ElapsedMs = Result.ElapsedMs;
     read.Codes = std::move(Result.Barcodes);
     read.Error = std::move(Result.Error);

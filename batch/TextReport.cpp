@@ -80,11 +80,60 @@ std::string PageHeading(const PageRead& Read)
     return heading;
 }
 
-std::string ReportText(const PageRead& Read)
+std::string EscapedData(std::string_view Bytes)
+{
+    std::string text;
+    for (const char c : Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsControl(byte) || byte == '\\') {
+            constexpr char Hex[] = "0123456789abcdef";
+            text += "\\x";
+            text += Hex[byte >> 4];
+            text += Hex[byte & 0xF];
+        } else {
+            text += Latin1ToUtf8(std::string_view(&c, 1));
+        }
+    }
+    return text;
+}
+
+std::string WindowReportText(const PageRead& Read)
 {
     if (!Read.Reported()) return {};
     if (Read.Codes.empty()) return LinesText(NoCodeFoundAdvice());
     return LinesText(ReportLines(*ToFoundCodeList(Read.Codes), *Read.ElapsedMs, "."));
+}
+
+std::string ReportText(const PageRead& Read)
+{
+    if (!Read.Reported()) return {};
+    if (Read.Codes.empty()) return "No code found !\n";
+    std::vector<std::string> lines = ReportLines(*ToFoundCodeList(Read.Codes), *Read.ElapsedMs, ".");
+    // The window's lines of each code, "*** Code N. K ***" then "Data: ...", with the type
+    // under the first and the readings under the second.
+    std::size_t code = 0;
+    for (std::size_t i = 0; i < lines.size() && code < Read.Codes.size(); ++i) {
+        if (!lines[i].starts_with("*** Code N. ")) continue;
+        const Barcode& found = Read.Codes[code++];
+        std::string type = "Type: " + std::string(BarcodeTypeName(found.Type));
+        if (found.Orientation != 0) type += ", turned " + std::to_string(found.Orientation) + " degrees";
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), type);
+        lines[++i] = "Data: " + EscapedData(found.Text);
+        if (found.Readings.empty()) continue;
+        std::string readings = "Readings: ";
+        for (const Reading& reading : found.Readings)
+            readings += (&reading == &found.Readings.front() ? "" : ", ") + reading.Name + " " + EscapedData(reading.Text);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), readings);
+    }
+    return LinesText(lines);
+}
+
+std::string PlainLines(const PageRead& Read, std::string_view Prefix)
+{
+    std::string text;
+    for (const Barcode& code : Read.Codes)
+        text += std::string(Prefix) + std::string(BarcodeTypeName(code.Type)) + ":" + EscapedData(code.Text) + "\n";
+    return text;
 }
 
 } // namespace quintrel::batch

@@ -15,8 +15,19 @@ std::string QuotedPath(std::string_view Path);
 // The heading line of a page: its path, and "page P of N" for a file of several pages.
 std::string PageHeading(const PageRead& Read);
 
-// The default output of a read that ended: the lines of the window's results box with a
-// '.' decimal point, or the "No code found !" advice. Empty for a read that did not end.
+// A code's text on a line of its own: control characters and backslashes written \xNN,
+// bytes from 128 up as the Latin-1 characters of the same numbers.
+std::string EscapedData(std::string_view Bytes);
+
+// The window's results box for a read that ended, with a '.' decimal point, or its
+// "No code found !" advice. Empty for a read that did not end.
+std::string WindowReportText(const PageRead& Read);
+
+// The text report of a read that ended: the window's box with each code's type, its turn
+// when not 0 and its readings, or "No code found !". Empty for a read that did not end.
 std::string ReportText(const PageRead& Read);
+
+// The --format plain lines of a read: TYPE:DATA for each code, each headed by Prefix.
+std::string PlainLines(const PageRead& Read, std::string_view Prefix);
 
 } // namespace quintrel::batch

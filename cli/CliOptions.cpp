@@ -14,6 +14,8 @@ namespace {
 
 using batch::InputSource;
 using batch::OutputForm;
+using batch::ReadSettings;
+using batch::SettingNames;
 
 struct IntegerOption {
     std::string_view Name;
@@ -21,22 +23,22 @@ struct IntegerOption {
     std::int64_t Max;
 };
 
-// One of the window's numeric settings, with the range and default the window gives it.
+// One of the window's numeric settings, with the range the window gives it.
 struct SettingOption {
     std::string_view Name;
     const SettingRange& Range;
     std::string_view Meaning;
-    std::int32_t ReaderOptions::*Field;
+    std::optional<std::int32_t> ReadSettings::*Field;
 
     IntegerOption Option() const { return {Name, Range.Minimum, Range.Maximum}; }
 };
 
 const std::array<SettingOption, 5> SettingOptions = {{
-    {"--head-size", HeadSizeRange, "Virtual Laser head size, half the band's height", &ReaderOptions::HeadSize},
-    {"--step", MovingStepRange, "Virtual Laser moving step, rows between bands", &ReaderOptions::MovingStep},
-    {"--max-codes", MaxCodesRange, "most codes read in one picture", &ReaderOptions::MaxCodes},
-    {"--min-len", MinLenRange, "fewest characters of a code", &ReaderOptions::MinLen},
-    {"--max-len", MaxLenRange, "most characters of a code", &ReaderOptions::MaxLen},
+    {"--head-size", HeadSizeRange, "Virtual Laser head size, half the band's height", &ReadSettings::HeadSize},
+    {"--step", MovingStepRange, "Virtual Laser moving step, rows between bands", &ReadSettings::MovingStep},
+    {"--max-codes", MaxCodesRange, "most codes read in one picture", &ReadSettings::MaxCodes},
+    {"--min-len", MinLenRange, "fewest characters of a code", &ReadSettings::MinLen},
+    {"--max-len", MaxLenRange, "most characters of a code", &ReadSettings::MaxLen},
 }};
 
 constexpr IntegerOption JobsOption = {"--jobs", 1, 256};
@@ -96,7 +98,7 @@ std::optional<BarcodeTypes> ParseTypes(std::string_view Text)
     return types;
 }
 
-// The JSON name of a set: "all" for i2of5, code39 and pharma, else its members in a fixed order.
+// The JSON name of a set: "all" for every type, else its members in a fixed order.
 std::string TypeNameOf(BarcodeTypes Types)
 {
     if (Types == BarcodeTypes::All()) return "all";
@@ -205,11 +207,11 @@ const SettingOption* FindSettingOption(std::string_view Name)
 bool IsFlag(std::string_view Name)
 {
     return Name == "--" || Name == "--json" || Name == "--quiet" || Name == "-q" || Name == "--help" || Name == "-h" ||
-           Name == "--version" || Name == "--strict" || Name == "--robust";
+           Name == "--version" || Name == "--strict" || Name == "--robust" || Name == "--fast" || Name == "--window";
 }
 
 // Reads one integer option's value into Target; the error text when it is refused.
-std::optional<std::string> TakeInteger(ArgumentCursor& Cursor, const IntegerOption& Option, std::int32_t& Target)
+std::optional<std::string> TakeInteger(ArgumentCursor& Cursor, const IntegerOption& Option, auto& Target)
 {
     const std::optional<std::string> value = Cursor.TakeValue();
     if (!value) return std::string(Option.Name) + " needs a value: " + RangeText(Option);
@@ -231,33 +233,41 @@ std::optional<std::string> TakeChoice(ArgumentCursor& Cursor, const std::string&
 }
 
 // Every option but help and version; the error text when its value is refused.
-std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettings& Options)
+std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettings& Options, ReadSettings& Given)
 {
     const std::string& name = Cursor.Name();
     if (name == "--json") {
         Options.Output = OutputForm::Json;
+    } else if (name == "--format") {
+        return TakeChoice(Cursor, name, "text, json or plain", [&](const std::string& Value) {
+            if (Value != "text" && Value != "json" && Value != "plain") return false;
+            Options.Output = Value == "text" ? OutputForm::Text : Value == "json" ? OutputForm::Json : OutputForm::Plain;
+            return true;
+        });
     } else if (name == "--quiet" || name == "-q") {
         Options.Quiet = true;
+    } else if (name == "--fast") {
+        Given.Fast = true;
+    } else if (name == "--window") {
+        Given.Window = true;
     } else if (name == "--strict") {
-        Options.Reader.Strict = true;
+        Given.Strict = true;
     } else if (name == "--robust") {
-        Options.Reader.Robust = true;
+        Given.Robust = true;
     } else if (name == "--type") {
         return TakeChoice(Cursor, name, TypeChoices, [&](const std::string& Value) {
-            const std::optional<BarcodeTypes> types = ParseTypes(Value);
-            if (types) Options.Reader.Types = *types, Options.TypeName = TypeNameOf(*types);
-            return types.has_value();
+            Given.Types = ParseTypes(Value);
+            return Given.Types.has_value();
         });
     } else if (name == "--rotate") {
         return TakeChoice(Cursor, name, RotateChoices, [&](const std::string& Value) {
-            const std::optional<Orientations> set = ParseOrientations(Value);
-            if (set) Options.Reader.Rotate = *set;
-            return set.has_value();
+            Given.Rotate = ParseOrientations(Value);
+            return Given.Rotate.has_value();
         });
     } else if (name == "--binarize") {
         return TakeChoice(Cursor, name, "global or adaptive", [&](const std::string& Value) {
             if (Value != "global" && Value != "adaptive") return false;
-            Options.Reader.Binarize = Value == "global" ? Binarization::Global : Binarization::Adaptive;
+            Given.Binarize = Value == "global" ? Binarization::Global : Binarization::Adaptive;
             return true;
         });
     } else if (name == "--memory") {
@@ -281,12 +291,15 @@ std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettin
     } else if (name == "--timeout") {
         return TakeInteger(Cursor, TimeoutOption, Options.TimeoutSeconds);
     } else if (const SettingOption* setting = FindSettingOption(name)) {
-        return TakeInteger(Cursor, setting->Option(), Options.Reader.*setting->Field);
+        return TakeInteger(Cursor, setting->Option(), Given.*setting->Field);
     } else {
         return "unknown option '" + name + "'";
     }
     return std::nullopt;
 }
+
+// The command line's names of the settings, for its refusals.
+const SettingNames OptionNames = {"--fast", "--window", "--head-size", "--step", "--binarize", "--robust", "--rotate", "--type"};
 
 } // namespace
 
@@ -294,6 +307,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& Args)
 {
     ParsedCommandLine parsed;
     batch::BatchSettings& options = parsed.Options;
+    ReadSettings given;
     ArgumentCursor cursor(Args);
     while (!cursor.AtEnd()) {
         cursor.Advance();
@@ -310,10 +324,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& Args)
         } else if (name == "--version") {
             parsed.Action = CommandAction::ShowVersion;
             return parsed;
-        } else if (std::optional<std::string> error = TakeOption(cursor, options)) {
+        } else if (std::optional<std::string> error = TakeOption(cursor, options, given)) {
             return Refuse(std::move(*error));
         }
     }
+    if (std::optional<std::string> error = batch::ResolveRead(given, OptionNames, options.Reader))
+        return Refuse(std::move(*error));
+    options.TypeName = TypeNameOf(options.Reader.Types);
+    options.Window = given.Window;
     if (options.Inputs.empty()) return Refuse("no picture or directory given");
     return parsed;
 }
@@ -323,13 +341,12 @@ std::string HelpText()
     std::string settingLines;
     for (const SettingOption& setting : SettingOptions)
         settingLines += "  " + std::string(setting.Name) + " N\n      " + std::string(setting.Meaning) + ": " +
-                        std::to_string(setting.Range.Minimum) + " to " + std::to_string(setting.Range.Maximum) +
-                        ", default " + std::to_string(setting.Range.Default) + "\n";
+                        std::to_string(setting.Range.Minimum) + " to " + std::to_string(setting.Range.Maximum) + "\n";
     return "Usage: quintrel-read [OPTIONS] PATH...\n"
            "\n"
            "Reads the one-dimensional barcodes of scanned pictures and writes what it finds on\n"
-           "standard output. With its default settings it reads exactly as the Quintrel\n"
-           "window does.\n"
+           "standard output: Interleaved 2 of 5 and Code 39, with the readings of Code 39\n"
+           "(Code 32 pharma codes, PZN, Full ASCII), in every orientation.\n"
            "\n"
            "Each PATH is a picture file, a directory, or - for one picture on standard input.\n"
            "A directory is searched, its sub-directories included, for files whose name ends\n"
@@ -342,62 +359,91 @@ std::string HelpText()
            "  --files-from0 FILE\n"
            "      the same with paths ended by NUL bytes, as find -print0 writes them\n"
            "\n"
-           "Settings, as in the window:\n"
-           "  --type TYPE\n"
-           "      i2of5 (Interleaved 2 of 5), code39 (Code 39) or pharma (PharmaCode, also\n"
-           "      called code32); default i2of5. Also: code39-ascii (Code 39 Full ASCII),\n"
-           "      pzn (German pharmacy number), a comma list such as i2of5,code39, or all\n"
-           "      (i2of5, code39 and pharma). Each Code 39 symbol of a list gets the first of\n"
-           "      pharma, pzn, code39-ascii and code39 that fits it and was asked for.\n" +
-           settingLines +
+           "Three reads:\n"
+           "  (default)\n"
+           "      the best read, for scans as they come, degraded ones included (ink spread\n"
+           "      and erosion, specks, blur, codes tilted up to 15 degrees, short bars): every\n"
+           "      type, every orientation, 1 to 63 characters (Interleaved 2 of 5 from 4\n"
+           "      digits), up to 1023 codes, with clean results (a code ends at its quiet\n"
+           "      zone, one result per printed code, none from code-free print). It chooses\n"
+           "      its own bands and reads grey pictures in their grey levels, so --head-size,\n"
+           "      --step and --binarize are refused.\n"
+           "  --fast\n"
+           "      the same types, orientations, lengths and clean results, read in the\n"
+           "      window's bands over a black and white picture: several times faster, for\n"
+           "      clean prints. --head-size, --step and --binarize apply; --robust is refused.\n"
+           "  --window\n"
+           "      exactly the read of the Quintrel window, with its report: one type (i2of5\n"
+           "      by default, code39 or pharma), upright codes only (--rotate is refused), 3\n"
+           "      to 15 characters, at most 4 codes, and the window's cut, repeated and\n"
+           "      phantom results. With --strict, the same settings with clean results.\n"
            "\n"
-           "Beyond the window:\n"
+           "Settings:\n"
+           "  --type LIST\n"
+           "      i2of5 (Interleaved 2 of 5), code39 (Code 39), pharma (Code 32, also called\n"
+           "      code32), code39-ascii (Code 39 Full ASCII), pzn (German pharmacy number), a\n"
+           "      comma list such as i2of5,code39, or all (every type; the default). A Code\n"
+           "      39 symbol is reported as code39, its characters as printed, with the\n"
+           "      readings that fit it beside (code32, pzn, ascii). A reading becomes a\n"
+           "      code's type and data only when it is named here (pharma, pzn,\n"
+           "      code39-ascii), and then only for the symbols it fits.\n"
            "  --rotate LIST\n"
-           "      also reads codes turned by these clockwise angles: 0, 90, 180, 270, a comma\n"
-           "      list or all; default 0\n"
+           "      the clockwise turns codes are read at: 0, 90, 180, 270, a comma list or all\n"
+           "      (the default)\n" +
+           settingLines +
+           "      Defaults: --max-codes 1023 and the lengths above; with --window, the\n"
+           "      window's: --head-size 3, --step 32, --max-codes 4, --min-len 3, --max-len\n"
+           "      15. --head-size and --step apply with --window or --fast.\n"
            "  --strict\n"
-           "      clean results for the window's read as well: every read that is not\n"
-           "      exactly the window's has them. A code must end at its quiet zone (so a code\n"
-           "      longer than --max-len is not reported at all, rather than cut), one printed\n"
-           "      code gives one result, and code-free print gives none.\n"
+           "      with --window, clean results for the window's settings; the other reads\n"
+           "      have them already, and take it with no effect\n"
            "  --robust\n"
-           "      the read for degraded scans: ink spread and erosion, rough edges, specks,\n"
-           "      blur (grey pictures), codes tilted up to 15 degrees and short bars; with\n"
-           "      clean results. It chooses its own bands, so --head-size and --step do not\n"
-           "      apply, and reads grey and colour pictures in their grey levels, so\n"
-           "      --binarize does not either\n"
+           "      no effect: the default read is the robust one (refused with --fast and\n"
+           "      --window)\n"
            "  --binarize global|adaptive\n"
-           "      how grey and colour pictures become black and white: one threshold for the\n"
-           "      page (default), or one that follows uneven lighting\n"
+           "      with --window or --fast, how grey and colour pictures become black and\n"
+           "      white: one threshold for the page (default), or one that follows uneven\n"
+           "      lighting\n"
            "  --pdf-dpi N\n"
            "      the resolution PDF pages are rendered at, " + RangeText(PdfDpiOption) + ";\n"
            "      default 300\n"
            "\n"
            "Output:\n"
-           "  (no option)\n"
-           "      for each file: its path on a line of its own when there are several files\n"
-           "      (\"PATH, page P of N\" for a page of a file of several pages), then the lines\n"
-           "      of the window's results box, or the \"No code found !\" advice when the file\n"
-           "      holds no code. The elapsed time has a '.' decimal point. Control characters\n"
-           "      in a path are written escaped, as ls quotes them.\n"
+           "  --format text|json|plain\n"
+           "      text (the default): for each file its path on a line of its own when there\n"
+           "      are several files (\"PATH, page P of N\" for a page of a file of several\n"
+           "      pages), then the codes found, each with its type, its turn when not 0 and\n"
+           "      its readings, or \"No code found !\". With --window, the lines of the\n"
+           "      window's results box, or its \"No code found !\" advice. The elapsed time\n"
+           "      has a '.' decimal point. Control characters in a path are written escaped,\n"
+           "      as ls quotes them.\n"
+           "      plain: one TYPE:DATA line per code, headed PATH: when there are several\n"
+           "      files and PATH:PAGE: for a page of a file of several pages; control\n"
+           "      characters and \\ in the data are written \\xNN.\n"
            "  --json\n"
-           "      one JSON object per file (per page for a file of several pages), one per line:\n"
-           "        {\"file\": PATH, \"width\": W, \"height\": H, \"type\": TYPE, \"elapsed_ms\": MS,\n"
-           "         \"codes\": [{\"data\": TEXT, \"area\": [LEFT, TOP, RIGHT, BOTTOM],\n"
-           "                    \"check_valid\": true|false, \"band\": [FIRST, LAST]}],\n"
-           "         \"error\": null or the message}\n"
-           "      A page of a file of several pages also has \"page\" and \"pages\". In every read\n"
-           "      that is not exactly the window's (another --type, --rotate, --strict or\n"
-           "      --robust), each code also has \"type\" (i2of5, code39, pharma, code39-ascii or\n"
-           "      pzn), \"orientation\" (the clockwise turn 0, 90, 180 or 270 that made it\n"
-           "      upright) and \"code32\" (\"A\" and nine digits for pharma, else null).\n"
-           "      RIGHT and BOTTOM are exclusive; \"band\" holds the first and last row of the\n"
-           "      scan band that read the code (columns of the picture at 90 and 270). Width\n"
-           "      and height are null when the picture could not be loaded, elapsed_ms when\n"
-           "      the read did not end. Code data are texts of 8-bit characters: each byte\n"
-           "      0-255 becomes the character of the same number (Latin-1), so every byte\n"
-           "      survives. File names and messages are written as they are when they are\n"
-           "      UTF-8, and otherwise byte by byte, the same Latin-1 way.\n"
+           "      the same as --format json: one JSON object per file (per page for a file\n"
+           "      of several pages), one per line, with the same keys in every read:\n"
+           "        {\"file\": PATH, \"width\": W, \"height\": H, \"dpi\": null, \"type\": TYPE,\n"
+           "         \"elapsed_ms\": MS, \"codes\": [{\"data\": TEXT,\n"
+           "         \"area\": [LEFT, TOP, RIGHT, BOTTOM], \"check_valid\": true|false,\n"
+           "         \"band\": [FIRST, LAST], \"type\": TYPE, \"orientation\": TURN,\n"
+           "         \"code32\": TEXT or null, \"raw\": TEXT, \"readings\": {NAME: TEXT},\n"
+           "         \"hri\": null}], \"error\": null or the message}\n"
+           "      A page of a file of several pages also has \"page\" and \"pages\". The\n"
+           "      top-level \"type\" is what was asked for (\"all\" by default); a code's\n"
+           "      \"type\" is i2of5, code39, pharma, code39-ascii or pzn. \"data\" is what the\n"
+           "      type reads (for pharma the number without leading zeros; \"code32\" holds\n"
+           "      \"A\" and nine digits), \"raw\" the characters as the bars encode them, a\n"
+           "      printed check character included, and \"readings\" the other readings of a\n"
+           "      Code 39 symbol (code32, pzn, ascii). \"orientation\" is the clockwise turn\n"
+           "      0, 90, 180 or 270 that made the code upright. RIGHT and BOTTOM are\n"
+           "      exclusive; \"band\" holds the first and last row of the scan band that read\n"
+           "      the code (columns of the picture at 90 and 270). Width and height are null\n"
+           "      when the picture could not be loaded, elapsed_ms when the read did not end.\n"
+           "      Code data are texts of 8-bit characters: each byte 0-255 becomes the\n"
+           "      character of the same number (Latin-1), so every byte survives. File names\n"
+           "      and messages are written as they are when they are UTF-8, and otherwise\n"
+           "      byte by byte, the same Latin-1 way.\n"
            "  --annotate DIR\n"
            "      also writes each picture read as DIR/NAME.png with the marks the window\n"
            "      draws (the band rows red, each code framed in blue with its text). NAME is\n"
@@ -439,10 +485,11 @@ std::string HelpText()
            "  4  every file was read and no code was found at all\n"
            "\n"
            "Examples:\n"
-           "  quintrel-read --type i2of5 invoice.bmp\n"
-           "  quintrel-read --type code39 --head-size 5 --step 16 scans/\n"
+           "  quintrel-read invoice.tif\n"
+           "  quintrel-read --format plain scans/\n"
            "  quintrel-read --type pharma --json boxes/ | jq -r '.codes[].data'\n"
-           "  quintrel-read --json --type all --rotate all scans/\n"
+           "  quintrel-read --fast --type i2of5 --rotate 0 clean-prints/\n"
+           "  quintrel-read --window --type code39 --head-size 5 --step 16 scans/\n"
            "  find /archive -name '*.tif' -print0 | quintrel-read --files-from0 - --json\n";
 }
 

@@ -49,6 +49,8 @@ struct DecodedCode {
     bool CheckValid = false;
     BarcodeType Type = BarcodeType::I2of5;
     std::string Code32;  // the printed form of a pharma number, when it has one
+    std::string Raw;     // the characters as the bars encode them, before any reading
+    std::vector<Reading> Readings;  // the other readings of a Code 39 symbol's characters
 };
 
 using CandidateOutcome = std::variant<DecodedCode, CandidateFailure>;

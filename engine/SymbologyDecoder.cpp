@@ -68,7 +68,7 @@ CandidateOutcome DecodeI2of5(const BandElements& Band, const CodeFrame& Frame)
 
     std::string Digits = InterleaveDigits(BarDigits, static_cast<std::int32_t>(BarDigits.size()), SpaceDigits);
     const bool CheckValid = I2of5CheckValid(Digits);
-    return DecodedCode{Frame.Left, Frame.Right, std::move(Digits), CheckValid, BarcodeType::I2of5, {}};
+    return DecodedCode{Frame.Left, Frame.Right, Digits, CheckValid, BarcodeType::I2of5, {}, Digits};
 }
 
 CandidateOutcome DecodeCode39(const BandElements& Band, const CodeFrame& Frame)
@@ -78,7 +78,7 @@ CandidateOutcome DecodeCode39(const BandElements& Band, const CodeFrame& Frame)
                         Code39Table, Text))
         return CandidateFailure::BadCharacter;
     const bool CheckValid = Code39CheckValid(Text);
-    return DecodedCode{Frame.Left, Frame.Right, std::move(Text), CheckValid, BarcodeType::Code39, {}};
+    return DecodedCode{Frame.Left, Frame.Right, Text, CheckValid, BarcodeType::Code39, {}, Text};
 }
 
 DecodedCode ToPharmaCode(DecodedCode Code)

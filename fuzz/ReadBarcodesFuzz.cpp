@@ -93,6 +93,13 @@ std::int32_t SettingFrom(std::uint32_t Value, std::uint32_t Top, const SettingRa
     return Range.Minimum - 1 + static_cast<std::int32_t>(Value % static_cast<std::uint32_t>(Range.Maximum - Range.Minimum + 3));
 }
 
+// The window's read takes one of its three types, upright.
+bool WindowShaped(const ReaderOptions& Options)
+{
+    return Options.Types.Single() && *Options.Types.Single() <= BarcodeType::Pharma &&
+           Options.Rotate == Orientations::Of(0);
+}
+
 ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
 {
     ReaderOptions options;
@@ -107,9 +114,15 @@ ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
     options.Rotate = Orientations();
     for (std::int32_t turn = 0; turn < 4; ++turn)
         if ((Input[24] >> turn & 1) != 0) options.Rotate = options.Rotate | Orientations::Of(90 * turn);
+    // The method: bit 2 the robust read; else 2 in bits 0-1 the fast one, 3 the window's
+    // whatever the set, 0 and 1 the window's where the set and turns are the window's and
+    // the fast one elsewhere.
     const std::uint8_t modes = Input[25];
-    if ((modes & 3) == 1 || (modes & 3) == 2) options.Strict = (modes & 3) == 2;
-    options.Robust = (modes & 4) != 0;
+    const bool windowShaped = WindowShaped(options);
+    options.Method = (modes & 4) != 0          ? ReadMethod::Robust
+                     : (modes & 3) == 2        ? ReadMethod::Fast
+                     : (modes & 3) == 3 || windowShaped ? ReadMethod::Window
+                                                        : ReadMethod::Fast;
     options.Binarize = static_cast<Binarization>(modes >> 3 & 3);
     return options;
 }
@@ -132,8 +145,9 @@ bool InRange(std::int32_t Value, const SettingRange& Range) { return Value >= Ra
 bool OptionsCanBeRight(const ReaderOptions& Options)
 {
     return InRange(Options.HeadSize, HeadSizeRange) && InRange(Options.MovingStep, MovingStepRange) &&
-           InRange(Options.MaxCodes, MaxCodesRange) && InRange(Options.MinLen, MinLenRange) &&
-           InRange(Options.MaxLen, MaxLenRange) && !Options.Types.Empty() && !Options.Rotate.Empty();
+           InRange(Options.MaxCodes, MaxCodesRange) && (!Options.MinLen || InRange(*Options.MinLen, MinLenRange)) &&
+           InRange(Options.MaxLen, MaxLenRange) && !Options.Types.Empty() && !Options.Rotate.Empty() &&
+           (Options.Method != ReadMethod::Window || WindowShaped(Options));
 }
 
 bool Readable(const ViewShape& Shape) { return Shape.Width <= MaxReadColumns && Shape.Height <= MaxReadRows; }
@@ -168,10 +182,12 @@ void CheckCode(const Barcode& Code, const ImageView& View, const ReaderOptions& 
     const bool code32 = Code.Code32.size() == 10 && Code.Code32[0] == 'A' &&
                         std::all_of(Code.Code32.begin() + 1, Code.Code32.end(), [](char c) { return c >= '0' && c <= '9'; });
     Require(Code.Code32.empty() || (code32 && Code.Type == BarcodeType::Pharma), "only pharma has a Code 32 form");
-    // Asked for alone, pharma keeps the window's reading of any Code 39 symbol: -1 for one
-    // that is no Code 32. Among other types, only a symbol that is one reads as pharma.
-    Require(Code.Type != BarcodeType::Pharma || code32 || Options.Types == BarcodeType::Pharma,
-            "pharma among other types has its Code 32 form");
+    // The window's read keeps its reading of any Code 39 symbol as pharma: -1 for one that
+    // is no Code 32. In every other read, only a symbol that is one reads as pharma.
+    Require(Code.Type != BarcodeType::Pharma || code32 || Options.Method == ReadMethod::Window,
+            "pharma outside the window's read has its Code 32 form");
+    Require(!Code.Raw.empty(), "a code has its characters");
+    Require(Code.Readings.empty() || Code.Type != BarcodeType::I2of5, "only Code 39 bars have other readings");
 }
 
 enum class Outcome { Read, Refusal, Either };

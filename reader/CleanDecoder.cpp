@@ -23,6 +23,12 @@ constexpr std::int64_t QuietZoneBlurPixels = 2;
 
 bool IsBar(std::uint8_t Class) { return Class % 2 == 0; }
 
+// The bars a layout describes, for the lengths asked of them.
+BarcodeType BarsOf(const SymbologyLayout& Layout)
+{
+    return &Layout == &I2of5Layout ? BarcodeType::I2of5 : BarcodeType::Code39;
+}
+
 // Whether a code of Layout with its guards and a number of characters within the
 // lengths asked for has exactly Inner elements.
 bool FillsWithCharacters(std::int32_t Inner, const SymbologyLayout& Layout, const ReaderOptions& Options)
@@ -32,7 +38,7 @@ bool FillsWithCharacters(std::int32_t Inner, const SymbologyLayout& Layout, cons
     const std::int32_t length = dataElements / characterElements;
     // Interleaved 2 of 5 holds its digits in pairs.
     const bool wholePairs = Layout.CharGap != 0 || length % 2 == 0;
-    return dataElements >= 0 && dataElements % characterElements == 0 && wholePairs && length >= Options.MinLen &&
+    return dataElements >= 0 && dataElements % characterElements == 0 && wholePairs && length >= Options.LeastLength(BarsOf(Layout)) &&
            length <= Options.MaxLen;
 }
 
@@ -143,33 +149,34 @@ bool AsksCode39Bars(BarcodeTypes Types)
 
 std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types)
 {
-    // Asked for alone, pharma keeps the window's reading of any Code 39 text.
-    if (Types == BarcodeTypes(BarcodeType::Pharma)) return ToPharmaCode(std::move(Code));
-    if (Types.Contains(BarcodeType::Pharma))
-        if (const std::optional<std::int32_t> number = Code32Number(Code.Data)) {
-            Code.Data = std::to_string(*number);
-            Code.CheckValid = true;
-            Code.Type = BarcodeType::Pharma;
-            Code.Code32 = Code32Form(*number);
-            return Code;
-        }
-    if (Types.Contains(BarcodeType::Pzn))
-        if (std::optional<std::string> digits = PznDigits(Code.Data)) {
-            Code.Data = std::move(*digits);
-            Code.CheckValid = true;
-            Code.Type = BarcodeType::Pzn;
-            return Code;
-        }
-    if (Types.Contains(BarcodeType::Code39Ascii)) {
-        // A check character that holds is not part of the text; its values 39 to 42 are $ / + %.
-        const bool checked = Code39CheckValid(Code.Data);
-        const std::string_view text = checked ? std::string_view(Code.Data).substr(0, Code.Data.size() - 1) : Code.Data;
-        if (std::optional<std::string> decoded = DecodeFullAscii(text)) {
-            Code.Data = std::move(*decoded);
-            Code.CheckValid = checked;
-            Code.Type = BarcodeType::Code39Ascii;
-            return Code;
-        }
+    const std::string& printed = Code.Raw;
+    const std::optional<std::int32_t> code32 = Code32Number(printed);
+    std::optional<std::string> pzn = PznDigits(printed);
+    // A check character of value 39 to 42 is a $ / + or % with nothing after it: the text
+    // without it is tried when it holds.
+    std::optional<std::string> ascii = DecodeFullAscii(printed);
+    if (!ascii && Code.CheckValid) ascii = DecodeFullAscii(std::string_view(printed).substr(0, printed.size() - 1));
+    if (code32) Code.Readings.push_back({"code32", Code32Form(*code32)});
+    if (pzn) Code.Readings.push_back({"pzn", *pzn});
+    if (ascii) Code.Readings.push_back({"ascii", *ascii});
+
+    if (code32 && Types.NamesReading(BarcodeType::Pharma)) {
+        Code.Data = std::to_string(*code32);
+        Code.CheckValid = true;
+        Code.Type = BarcodeType::Pharma;
+        Code.Code32 = Code32Form(*code32);
+        return Code;
+    }
+    if (pzn && Types.NamesReading(BarcodeType::Pzn)) {
+        Code.Data = std::move(*pzn);
+        Code.CheckValid = true;
+        Code.Type = BarcodeType::Pzn;
+        return Code;
+    }
+    if (ascii && Types.NamesReading(BarcodeType::Code39Ascii)) {
+        Code.Data = std::move(*ascii);
+        Code.Type = BarcodeType::Code39Ascii;
+        return Code;
     }
     if (Types.Contains(BarcodeType::Code39)) return Code;
     return std::nullopt;

@@ -13,8 +13,7 @@ namespace quintrel {
 // do not read it: the band's one estimate is made over everything on its line, and print
 // of other widths beside a code can pull it off the code's, or cut the code at its wide
 // elements.
-// A Code 39 symbol gets the first of its readings (pharma, pzn, code39-ascii, code39)
-// that fits it and is in the set; one that fits none of them is dropped.
+// A Code 39 symbol is read by ReadCode39Text.
 class CleanDecoder final : public CandidateDecoder {
 public:
     explicit CleanDecoder(const ReaderOptions& Options) : options_(Options) {}
@@ -35,8 +34,10 @@ private:
 // Whether the set asks for any reading of Code 39 bars: code39, pharma, code39-ascii or pzn.
 bool AsksCode39Bars(BarcodeTypes Types);
 
-// The reading of a Code 39 text that a set of types gives, or nothing when the set has
-// no reading that fits it.
+// A Code 39 symbol as a set of types reports it: code39, its text as printed, with every
+// reading that fits it beside (code32, pzn, ascii); or, when the set names pharma, pzn or
+// code39-ascii, the first of them that fits it, as its type and text. Nothing when the
+// set has no type that fits it: a symbol is never reported as a type it is not.
 std::optional<DecodedCode> ReadCode39Text(DecodedCode Code, BarcodeTypes Types);
 
 } // namespace quintrel

@@ -19,17 +19,7 @@ public:
 
     void Record(const DecodedCode& Code, const TRect& Area, const CodeBand& Band) override
     {
-        Barcode result;
-        result.Type = Code.Type;
-        result.Text = Code.Data;
-        result.CheckValid = Code.CheckValid;
-        result.Area = turn_.ToPicture(Area);
-        const CodeBand band = turn_.BandToPicture(Band);
-        result.BandFirst = band.FirstRow;
-        result.BandLast = band.LastRow;
-        result.Orientation = turn_.Degrees();
-        result.Code32 = Code.Code32;
-        results_.Add(std::move(result));
+        results_.Add(ResultInPicture(Code, turn_, Area, Band));
     }
 
 private:

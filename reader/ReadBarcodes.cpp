@@ -25,10 +25,16 @@ void RequireValidOptions(const ReaderOptions& Options)
     RequireInRange("the head size", Options.HeadSize, HeadSizeRange);
     RequireInRange("the moving step", Options.MovingStep, MovingStepRange);
     RequireInRange("the most codes per picture", Options.MaxCodes, MaxCodesRange);
-    RequireInRange("the least code length", Options.MinLen, MinLenRange);
+    if (Options.MinLen) RequireInRange("the least code length", *Options.MinLen, MinLenRange);
     RequireInRange("the most code length", Options.MaxLen, MaxLenRange);
     if (Options.Types.Empty()) throw Error("no barcode type is asked for");
     if (Options.Rotate.Empty()) throw Error("no orientation is asked for");
+    if (Options.Method == ReadMethod::Window) {
+        const std::optional<BarcodeType> single = Options.Types.Single();
+        if (!single || *single > BarcodeType::Pharma)
+            throw Error("the window's read takes one type: i2of5, code39 or pharma");
+        if (Options.Rotate != Orientations::Of(0)) throw Error("the window's read reads upright codes only");
+    }
 }
 
 } // namespace
@@ -56,9 +62,9 @@ std::vector<Barcode> ReadBarcodes(const ImageView& Image, const ReaderOptions& O
 {
     RequireValidOptions(Options);
     RequireReadableSize(Image.Width(), Image.Height());
-    if (Options.Robust) return RobustRead(Image, Options);
+    if (Options.Method == ReadMethod::Robust) return RobustRead(Image, Options);
     const MonoPicture Picture = MonoPictureOf(Image, Options.Binarize, Options.Budget);
-    if (Options.IsWindowRead()) return WindowRead(Picture.Rows, Picture.BarBit, Options);
+    if (Options.Method == ReadMethod::Window) return WindowRead(Picture.Rows, Picture.BarBit, Options);
     return CleanRead(Picture.Rows, Picture.BarBit, Options);
 }
 

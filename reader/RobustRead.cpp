@@ -30,23 +30,18 @@ constexpr std::int32_t QuietColumns = 3;
 std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientation, BarcodeTypes Types)
 {
     DecodedCode decoded{Traced.Area.Left, Traced.Area.Right, Traced.Code.Text, Traced.Code.CheckValid,
-                        Traced.Code.Bars, {}};
+                        Traced.Code.Bars, {}, Traced.Code.Text};
     if (decoded.Type == BarcodeType::Code39) {
         std::optional<DecodedCode> reading = ReadCode39Text(std::move(decoded), Types);
         if (!reading) return std::nullopt;
         decoded = std::move(*reading);
     }
-    Barcode result;
-    result.Type = decoded.Type;
-    result.Text = decoded.Data;
-    result.CheckValid = decoded.CheckValid;
-    result.Area = Orientation.ToPicture(Traced.Area);
-    const CodeBand band = Orientation.BandToPicture(Traced.Band);
-    result.BandFirst = band.FirstRow;
-    result.BandLast = band.LastRow;
-    result.Orientation = Orientation.Degrees();
-    result.Code32 = decoded.Code32;
-    return result;
+    return ResultInPicture(std::move(decoded), Orientation, Traced.Area, Traced.Band);
+}
+
+CodeLengths LengthsOf(Guard Kind, const ReaderOptions& Options)
+{
+    return {Options.LeastLength(IsCode39(Kind) ? BarcodeType::Code39 : BarcodeType::I2of5), Options.MaxLen};
 }
 
 // The elements of the band FirstRow..LastRow: from the grey levels of its rows when the
@@ -107,7 +102,7 @@ void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& 
             std::min(Side.Frame.Width(), std::max(quiet, inner) + (AtStop(hit.Kind) ? QuietColumns : 0));
         const std::optional<BarAxis> axis = TraceBars(Side.Frame, line, row, left, right);
         if (!axis) continue;
-        std::optional<TracedCode> traced = ReadAtGuard(Side.Frame, hit, row, *axis, {Options.MinLen, Options.MaxLen});
+        std::optional<TracedCode> traced = ReadAtGuard(Side.Frame, hit, row, *axis, LengthsOf(hit.Kind, Options));
         if (!traced) continue;
         traced->Area = Clipped(traced->Area, Side.Frame);
         if (std::optional<Barcode> result = ResultOf(*traced, Side.Orientation, Options.Types))

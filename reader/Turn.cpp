@@ -149,6 +149,23 @@ CodeBand Turn::BandToPicture(const CodeBand& B) const
     }
 }
 
+Barcode ResultInPicture(DecodedCode Code, const Turn& Orientation, const TRect& Area, const CodeBand& Band)
+{
+    Barcode result;
+    result.Type = Code.Type;
+    result.Text = std::move(Code.Data);
+    result.Raw = std::move(Code.Raw);
+    result.CheckValid = Code.CheckValid;
+    result.Area = Orientation.ToPicture(Area);
+    const CodeBand band = Orientation.BandToPicture(Band);
+    result.BandFirst = band.FirstRow;
+    result.BandLast = band.LastRow;
+    result.Orientation = Orientation.Degrees();
+    result.Code32 = std::move(Code.Code32);
+    result.Readings = std::move(Code.Readings);
+    return result;
+}
+
 std::unique_ptr<BandSource> TurnedSource(const BitRows& Rows, std::uint8_t BarBit, std::int32_t Degrees)
 {
     return std::make_unique<BarsCentredSource>(TurnedRows(Rows, BarBit, Degrees));

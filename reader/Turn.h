@@ -31,6 +31,9 @@ private:
     std::int32_t height_;
 };
 
+// A code found in the turned picture, of Area and read by Band, as the picture's result.
+Barcode ResultInPicture(DecodedCode Code, const Turn& Orientation, const TRect& Area, const CodeBand& Band);
+
 // The picture turned clockwise by Degrees (0, 90, 180 or 270) as the sweep reads it,
 // its rows read where they lie: no turned copy of the picture is made. A code's area is
 // measured from the band's row nearest its centre that crosses the code's bars.

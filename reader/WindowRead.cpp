@@ -18,8 +18,9 @@ std::int32_t SymbologyOf(BarcodeType Type)
 
 ScanSettings SettingsOf(const ReaderOptions& Options)
 {
-    return {Options.HeadSize, Options.MovingStep, Options.MaxCodes, Options.MinLen, Options.MaxLen,
-            SymbologyOf(Options.Types.Single().value_or(BarcodeType::I2of5))};
+    const BarcodeType type = Options.Types.Single().value_or(BarcodeType::I2of5);
+    return {Options.HeadSize, Options.MovingStep, Options.MaxCodes, Options.LeastLength(type), Options.MaxLen,
+            SymbologyOf(type)};
 }
 
 // What the list of found codes does not keep: the band and the reading of each code.
@@ -31,6 +32,7 @@ public:
         Result.Type = Code.Type;
         Result.BandFirst = Band.FirstRow;
         Result.BandLast = Band.LastRow;
+        Result.Raw = Code.Raw;
         Result.Code32 = Code.Code32;
         Results.push_back(std::move(Result));
     }

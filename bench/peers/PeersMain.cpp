@@ -45,8 +45,9 @@ enum ReaderKind {
     rkOursFromBmp,      // the same read from BMP file bytes, as the window hands them over
     rkOursDense,        // the window's read, step 1
     rkFloor,
-    rkOursEveryWay,     // every symbology, every orientation, clean results
-    rkOursRobust,       // the robust read of every symbology
+    rkOursFast,         // the fast read: every symbology, every orientation, clean results
+    rkOursDefault,      // the default read: robust, every symbology and orientation
+    rkOursDefaultGrey,  // the default read of the 8-bit grey page
     rkOursGrey,         // the window's read of the 8-bit grey page, threshold included
     rkOursTiff,         // a one-page CCITT G4 TIFF decoded and read
     rkTiffDecode,       // the decoding alone
@@ -93,25 +94,6 @@ CodeTexts OurCodes(const std::vector<Barcode>& Results)
                                                            : "Code39:" + Code.Text);
     std::sort(Texts.begin(), Texts.end());
     return Texts;
-}
-
-// Every orientation is swept: with the default of four codes the read would stop once
-// the page's four upright codes are found.
-ReaderOptions EveryWay()
-{
-    ReaderOptions Options;
-    Options.Types = BarcodeTypes::All();
-    Options.Rotate = Orientations::All();
-    Options.MaxCodes = MaxCodesRange.Maximum;
-    return Options;
-}
-
-ReaderOptions Robust()
-{
-    ReaderOptions Options;
-    Options.Types = BarcodeTypes::All();
-    Options.Robust = true;
-    return Options;
 }
 
 // The page as the other readers take it: 8-bit grey, black 0 and white 255, top row first.
@@ -248,7 +230,7 @@ CodeTexts DecodeTiff(const std::vector<std::uint8_t>& Tiff)
 CodeTexts ReadTiff(const std::vector<std::uint8_t>& Tiff)
 {
     const Page Decoded = PictureFile::FromBytes(Tiff).DecodePage(0);
-    return OurCodes(ReadBarcodes(Decoded.View()));
+    return OurCodes(ReadBarcodes(Decoded.View(), ReaderOptions::Window()));
 }
 
 // The readers of a page: every one on the page the targets are measured on, the window's
@@ -261,7 +243,8 @@ std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const
     const ZXing::DecodeHints NoRotation = ZXingHints(Grey, false);
     const std::string Downscale = Defaults.tryDownscale() ? "" : ", no downscale";
     std::vector<Reader> Readers = {
-        {rkOurs, "quintrel, window read (ours)", [&Page] { return OurCodes(ReadBarcodes(Page.MonoView())); }},
+        {rkOurs, "quintrel, window read (ours)",
+         [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), ReaderOptions::Window())); }},
         {rkOursFromBmp, "quintrel, window read from BMP bytes",
          [&Page] { return OurCodes(ReadBmpBytes(Page.Bmp, DefaultSweep())); }},
         {rkFloor, "floor, step 32", [&Page, Bands] { return CodeTexts{std::to_string(ReadFloor(Page.Bmp, Bands)) + " set bits"}; }},
@@ -271,12 +254,14 @@ std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const
     };
     if (!AllReaders) return Readers;
     Readers.push_back({rkOursDense, "quintrel, step 1", [&Page] { return OurCodes(ReadBmpBytes(Page.Bmp, DenseSweep())); }});
-    Readers.push_back({rkOursEveryWay, "quintrel --type all --rotate all --max-codes 1023",
-                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), EveryWay())); }});
-    Readers.push_back({rkOursRobust, "quintrel --robust --type all",
-                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), Robust())); }});
-    Readers.push_back({rkOursGrey, "quintrel, grey page (threshold incl.)",
+    Readers.push_back({rkOursFast, "quintrel --fast",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), ReaderOptions::Fast())); }});
+    Readers.push_back({rkOursDefault, "quintrel, default read",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView())); }});
+    Readers.push_back({rkOursDefaultGrey, "quintrel, default read, grey page",
                        [&Page] { return OurCodes(ReadBarcodes(Page.GreyView())); }});
+    Readers.push_back({rkOursGrey, "quintrel, window read, grey (threshold)",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.GreyView(), ReaderOptions::Window())); }});
     Readers.push_back({rkOursTiff, "quintrel, G4 TIFF decoded and read", [&Tiff] { return ReadTiff(Tiff); }});
     Readers.push_back({rkTiffDecode, "  of which the TIFF decoding", [&Tiff] { return DecodeTiff(Tiff); }});
     return Readers;
@@ -322,11 +307,14 @@ void PrintTargets(const PageResults& A4, const PageResults& A4Fine)
     PrintTarget("zxing-cpp no rotation / window read", T[rkZXingNoRotation] / T[rkOurs], ">=", 12);
     PrintTarget("zbar / window read", T[rkZBar] / T[rkOurs], ">=", 50);
     PrintTarget("window read step 1 / zxing-cpp defaults", T[rkOursDense] / T[rkZXingDefaults], "<=", 1);
-    PrintTarget("zxing-cpp defaults / --type all --rotate all (same codes found)",
-                T[rkZXingDefaults] / T[rkOursEveryWay], ">=", 10,
-                FindsAtLeast(A4.Found[rkOursEveryWay], A4.Found[rkZXingDefaults]));
-    PrintTarget("zxing-cpp defaults / --robust --type all", T[rkZXingDefaults] / T[rkOursRobust], ">=", 5);
-    PrintTarget("zxing-cpp defaults / grey page read", T[rkZXingDefaults] / T[rkOursGrey], ">=", 10);
+    PrintTarget("zxing-cpp defaults / --fast (same codes found)", T[rkZXingDefaults] / T[rkOursFast], ">=", 10,
+                FindsAtLeast(A4.Found[rkOursFast], A4.Found[rkZXingDefaults]));
+    PrintTarget("zxing-cpp defaults / default read (same codes found)", T[rkZXingDefaults] / T[rkOursDefault], ">=", 8,
+                FindsAtLeast(A4.Found[rkOursDefault], A4.Found[rkZXingDefaults]));
+    PrintTarget("zxing-cpp defaults / default read, grey page (same codes found)",
+                T[rkZXingDefaults] / T[rkOursDefaultGrey], ">=", 5,
+                FindsAtLeast(A4.Found[rkOursDefaultGrey], A4.Found[rkZXingDefaults]));
+    PrintTarget("zxing-cpp defaults / window read, grey page", T[rkZXingDefaults] / T[rkOursGrey], ">=", 10);
     PrintTarget("zxing-cpp defaults / G4 TIFF decoded and read", T[rkZXingDefaults] / T[rkOursTiff], ">=", 3);
     std::printf("  the TIFF decoding takes %.0f %% of its decode and read (%.3f of %.3f ms)\n",
                 100 * T[rkTiffDecode] / T[rkOursTiff], T[rkTiffDecode] * 1e3, T[rkOursTiff] * 1e3);

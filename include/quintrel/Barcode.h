@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quintrel {
 
@@ -32,12 +33,26 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Another reading of a code's characters, beside its own: for Code 39, "code32" (the
+// printed form of a Code 32 whose check digit holds), "pzn" (the digits of a German
+// pharmacy number whose check digit holds) or "ascii" (the Full ASCII text, when every
+// $ % / + starts a pair of its table).
+struct Reading {
+    std::string Name;
+    std::string Text;
+
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
 // One code found.
 struct Barcode {
     BarcodeType Type = BarcodeType::I2of5;
-    // 8-bit characters. For pharma, the decimal number as the window shows it (no
-    // leading zeros); Code32 holds the printed form.
+    // 8-bit characters: what the type reads. For pharma, the decimal number as the window
+    // shows it (no leading zeros); Code32 holds the printed form.
     std::string Text;
+    // The symbol's characters as its bars encode them, before any reading, a printed
+    // check character included.
+    std::string Raw;
     bool CheckValid = false;
     Rect Area;
     // The first and last row of the scan band that read the code: at 90 and 270
@@ -48,6 +63,10 @@ struct Barcode {
     std::int32_t Orientation = 0;
     // For pharma: "A" and the nine digits, leading zeros kept; empty otherwise.
     std::string Code32;
+    // Every reading that fits a Code 39 symbol, outside the window's read; empty otherwise.
+    std::vector<Reading> Readings;
+    // The text printed under the bars, where a symbology defines one beside the data; empty otherwise.
+    std::string Hri;
 
     friend bool operator==(const Barcode&, const Barcode&) = default;
 };

@@ -16,14 +16,18 @@ public:
     constexpr BarcodeTypes() = default;
     constexpr BarcodeTypes(BarcodeType Type) : bits_(Bit(Type)) {}
 
-    // i2of5, code39 and pharma: what "all" asks for. Full ASCII and PZN are asked for by name.
+    // Every type the reader knows.
     static constexpr BarcodeTypes All()
     {
-        return BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39 | BarcodeType::Pharma;
+        return BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39 | BarcodeType::Pharma |
+               BarcodeType::Code39Ascii | BarcodeType::Pzn;
     }
 
     constexpr bool Contains(BarcodeType Type) const { return (bits_ & Bit(Type)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
+    // Whether a reading of Code 39 bars (pharma, code39-ascii, pzn) was asked for by name,
+    // not only as part of everything: then it becomes the type and text of the codes it fits.
+    constexpr bool NamesReading(BarcodeType Type) const { return *this != All() && Contains(Type); }
     constexpr BarcodeTypes operator|(BarcodeTypes Other) const { return FromBits(bits_ | Other.bits_); }
     // The one member of a set of one.
     constexpr std::optional<BarcodeType> Single() const
@@ -93,35 +97,65 @@ inline constexpr SettingRange MaxCodesRange{1, 1023, 4};
 inline constexpr SettingRange MinLenRange{1, 63, 3};
 inline constexpr SettingRange MaxLenRange{1, 63, 15};
 
-// What a read looks for and how. The defaults are the window's: Interleaved 2 of 5,
-// a band of 7 rows every 32 rows, at most 4 codes of 3 to 15 characters, upright only.
+// How a read goes about a picture.
+enum class ReadMethod : std::uint8_t {
+    // For scans as they come, degraded ones included: bands close together find the guards
+    // of codes, each followed along its own axis; grey and colour pictures are read in their
+    // grey levels (Binarize, HeadSize and MovingStep do not apply). Clean results.
+    Robust,
+    // The window's bands over a 1-bit picture, with clean results.
+    Fast,
+    // Exactly the window's read, with its results: one of i2of5, code39 and pharma, upright.
+    Window,
+};
+
+// What a read looks for and how. The defaults are the best read: every type the reader
+// knows, every orientation, 1 to 63 characters (Interleaved 2 of 5 from 4 digits), up to
+// 1023 codes, robust. Fast() and Window() are the other two reads.
 struct ReaderOptions {
-    BarcodeTypes Types = BarcodeType::I2of5;
+    BarcodeTypes Types = BarcodeTypes::All();
     std::int32_t HeadSize = HeadSizeRange.Default;      // half the band's height, in rows
     std::int32_t MovingStep = MovingStepRange.Default;  // rows from one band's centre to the next
-    std::int32_t MaxCodes = MaxCodesRange.Default;      // the read stops at this many codes
-    std::int32_t MinLen = MinLenRange.Default;          // fewest characters of a code
-    std::int32_t MaxLen = MaxLenRange.Default;          // most characters of a code
-    Orientations Rotate = Orientations::Of(0);
-    // Clean results: no cut, repeated or phantom codes. They are on in every read that is
-    // not shaped like the window's (one of i2of5, code39 and pharma, upright, not robust),
-    // and on for one that is when Strict is true.
-    std::optional<bool> Strict;
-    // The robust read for degraded scans; it chooses its own bands, implies clean results
-    // and reads grey and colour pictures in their grey levels: Binarize does not apply.
-    bool Robust = false;
+    std::int32_t MaxCodes = MaxCodesRange.Maximum;      // the read stops at this many codes
+    // Fewest characters of a code; unset, each type's own: 4 digits for Interleaved 2 of
+    // 5, whose short codes print often hides by chance, and 1 character otherwise.
+    std::optional<std::int32_t> MinLen;
+    std::int32_t MaxLen = MaxLenRange.Maximum;  // most characters of a code
+    Orientations Rotate = Orientations::All();
+    ReadMethod Method = ReadMethod::Robust;
     Binarization Binarize = Binarization::Global;
     // Memory that the read's own copies of the picture reserve; none when null.
     MemoryBudget* Budget = nullptr;
 
-    // Whether the read is shaped like the window's: one of its three symbologies, upright, not robust.
-    bool IsWindowShaped() const
+    // Every type and orientation with clean results, in the window's bands.
+    static ReaderOptions Fast()
     {
-        return Types.Single() && *Types.Single() <= BarcodeType::Pharma && Rotate == Orientations::Of(0) && !Robust;
+        ReaderOptions options;
+        options.Method = ReadMethod::Fast;
+        return options;
     }
-    bool CleanResults() const { return !IsWindowShaped() || Strict.value_or(false); }
-    // Whether this is exactly the read the window makes, with the window's results.
-    bool IsWindowRead() const { return !CleanResults(); }
+
+    // The window's read with the window's defaults: Interleaved 2 of 5, a band of 7 rows
+    // every 32 rows, at most 4 codes of 3 to 15 characters, upright only.
+    static ReaderOptions Window()
+    {
+        ReaderOptions options;
+        options.Types = BarcodeType::I2of5;
+        options.MaxCodes = MaxCodesRange.Default;
+        options.MinLen = MinLenRange.Default;
+        options.MaxLen = MaxLenRange.Default;
+        options.Rotate = Orientations::Of(0);
+        options.Method = ReadMethod::Window;
+        return options;
+    }
+
+    // The fewest characters of a code of Type.
+    std::int32_t LeastLength(BarcodeType Type) const
+    {
+        return MinLen.value_or(Type == BarcodeType::I2of5 ? 4 : 1);
+    }
+
+    friend bool operator==(const ReaderOptions&, const ReaderOptions&) = default;
 };
 
 } // namespace quintrel

@@ -1,5 +1,6 @@
 #include "ReadBindings.h"
 
+#include "batch/BatchSettings.h"
 #include "quintrel/Error.h"
 #include "quintrel/Pictures.h"
 #include "quintrel/ReadBarcodes.h"
@@ -50,21 +51,36 @@ Orientations OrientationsOf(const std::vector<std::int32_t>& Angles)
     return set;
 }
 
+// read()'s names of the settings, for its refusals.
+const batch::SettingNames ArgumentNames = {"fast=True", "window=True", "head_size", "step", "binarize", "robust", "rotate", "types"};
+
 // The ranges are checked by the read itself, with the library's messages.
-ReadRequest MakeRequest(const std::vector<std::string>& Types, const std::vector<std::int32_t>& Rotate,
-                        std::optional<bool> Strict, bool Robust, std::int32_t HeadSize, std::int32_t Step,
-                        std::int32_t MaxCodes, std::int32_t MinLen, std::int32_t MaxLen, std::int32_t Dpi)
+ReadRequest MakeRequest(const std::optional<std::vector<std::string>>& Types,
+                        const std::optional<std::vector<std::int32_t>>& Rotate, bool Fast, bool Window, bool Strict,
+                        bool Robust, const std::optional<std::string>& Binarize, std::optional<std::int32_t> HeadSize,
+                        std::optional<std::int32_t> Step, std::optional<std::int32_t> MaxCodes,
+                        std::optional<std::int32_t> MinLen, std::optional<std::int32_t> MaxLen, std::int32_t Dpi)
 {
+    batch::ReadSettings given;
+    if (Types) given.Types = TypesNamed(*Types);
+    if (Rotate) given.Rotate = OrientationsOf(*Rotate);
+    given.Fast = Fast;
+    given.Window = Window;
+    given.Strict = Strict;
+    given.Robust = Robust;
+    if (Binarize) {
+        if (*Binarize != "global" && *Binarize != "adaptive")
+            throw Error("binarize takes 'global' or 'adaptive', not '" + *Binarize + "'");
+        given.Binarize = *Binarize == "global" ? Binarization::Global : Binarization::Adaptive;
+    }
+    given.HeadSize = HeadSize;
+    given.MovingStep = Step;
+    given.MaxCodes = MaxCodes;
+    given.MinLen = MinLen;
+    given.MaxLen = MaxLen;
     ReadRequest request;
-    request.Reader.Types = TypesNamed(Types);
-    request.Reader.Rotate = OrientationsOf(Rotate);
-    request.Reader.Strict = Strict;
-    request.Reader.Robust = Robust;
-    request.Reader.HeadSize = HeadSize;
-    request.Reader.MovingStep = Step;
-    request.Reader.MaxCodes = MaxCodes;
-    request.Reader.MinLen = MinLen;
-    request.Reader.MaxLen = MaxLen;
+    if (const std::optional<std::string> refusal = batch::ResolveRead(given, ArgumentNames, request.Reader))
+        throw Error(*refusal);
     request.Pictures.PdfDpi = Dpi;
     return request;
 }
@@ -76,14 +92,26 @@ py::str Latin1String(const std::string& Bytes)
         PyUnicode_DecodeLatin1(Bytes.data(), static_cast<Py_ssize_t>(Bytes.size()), nullptr));
 }
 
+py::object Latin1OrNone(const std::string& Bytes)
+{
+    return Bytes.empty() ? py::object(py::none()) : py::object(Latin1String(Bytes));
+}
+
+py::dict ReadingsOf(const Barcode& Code)
+{
+    py::dict readings;
+    for (const Reading& reading : Code.Readings) readings[Latin1String(reading.Name)] = Latin1String(reading.Text);
+    return readings;
+}
+
 // The fields of quintrel.Barcode, in its order.
 py::tuple BarcodeFields(const Barcode& Code, std::int32_t Page)
 {
     const Rect& area = Code.Area;
     return py::make_tuple(Latin1String(Code.Text), py::make_tuple(area.Left, area.Top, area.Right, area.Bottom),
                           Code.CheckValid, py::make_tuple(Code.BandFirst, Code.BandLast),
-                          std::string(BarcodeTypeName(Code.Type)), Code.Orientation,
-                          Code.Code32.empty() ? py::object(py::none()) : py::object(Latin1String(Code.Code32)), Page);
+                          std::string(BarcodeTypeName(Code.Type)), Code.Orientation, Latin1OrNone(Code.Code32),
+                          Latin1String(Code.Raw), ReadingsOf(Code), Latin1OrNone(Code.Hri), Page);
 }
 
 void AppendBarcodes(py::list& List, const std::vector<Barcode>& Codes, std::int32_t Page)
@@ -208,9 +236,9 @@ void BindReading(py::module_& Module)
     Module.attr("_SETTINGS") = settings;
 
     py::class_<ReadRequest>(Module, "_ReadRequest", "The options of one call of quintrel.read().")
-        .def(py::init(&MakeRequest), py::kw_only(), py::arg("types"), py::arg("rotate"), py::arg("strict"),
-             py::arg("robust"), py::arg("head_size"), py::arg("step"), py::arg("max_codes"), py::arg("min_len"),
-             py::arg("max_len"), py::arg("dpi"));
+        .def(py::init(&MakeRequest), py::kw_only(), py::arg("types"), py::arg("rotate"), py::arg("fast"),
+             py::arg("window"), py::arg("strict"), py::arg("robust"), py::arg("binarize"), py::arg("head_size"),
+             py::arg("step"), py::arg("max_codes"), py::arg("min_len"), py::arg("max_len"), py::arg("dpi"));
     Module.def("_read_pixels", &ReadPixels, py::arg("request"), py::arg("pixels"), py::arg("bits_width") = py::none(),
                "The codes of pixels held in a buffer: rows of 1-bit, grey, RGB or RGBA pixels.");
     py::class_<PythonPageLoop>(Module, "_PageLoop", "The pages of one picture file, read one at a time.")

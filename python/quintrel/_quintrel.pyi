@@ -13,11 +13,13 @@ class Error(Exception):
 _SETTINGS: Final[dict[str, tuple[int, int, int]]]
 
 class _ReadRequest:
-    def __init__(self, *, types: list[str], rotate: list[int], strict: bool | None, robust: bool,
-                 head_size: int, step: int, max_codes: int, min_len: int, max_len: int, dpi: int) -> None: ...
+    def __init__(self, *, types: list[str] | None, rotate: list[int] | None, fast: bool, window: bool, strict: bool,
+                 robust: bool, binarize: str | None, head_size: int | None, step: int | None, max_codes: int | None,
+                 min_len: int | None, max_len: int | None, dpi: int) -> None: ...
 
 # Each code as the fields of quintrel.Barcode.
-_BarcodeFields = tuple[str, tuple[int, int, int, int], bool, tuple[int, int], str, int, str | None, int]
+_BarcodeFields = tuple[str, tuple[int, int, int, int], bool, tuple[int, int], str, int, str | None, str,
+                       dict[str, str], str | None, int]
 
 def _read_pixels(request: _ReadRequest, pixels: Buffer, bits_width: int | None = None) -> list[_BarcodeFields]: ...
 # (number, pages, width, height, codes, error) of each page; number 0 for a file that

@@ -7,7 +7,7 @@ import dataclasses
 class Barcode:
     """One code found by quintrel.read().
 
-    data         the text; 8-bit characters, each byte the character of the same number
+    data         what the type reads; 8-bit characters, each byte the character of the same number
                  (Latin-1); for pharma the number without leading zeros
     area         (left, top, right, bottom) in pixels of the picture as given, right and
                  bottom exclusive
@@ -17,6 +17,13 @@ class Barcode:
     type         'i2of5', 'code39', 'pharma', 'code39-ascii' or 'pzn'
     orientation  the clockwise turn, 0, 90, 180 or 270, that made the code upright
     code32       for pharma 'A' and nine digits, leading zeros kept; None otherwise
+    raw          the characters as the bars encode them, a printed check character
+                 included, before any reading
+    readings     the other readings of a Code 39 symbol that fit it, by name: 'code32'
+                 ('A' and nine digits), 'pzn' (its digits), 'ascii' (the Full ASCII
+                 text); empty otherwise and in the window's read
+    hri          the text printed under the bars where a symbology gives one beside
+                 its data; None otherwise
     page         the page of the file, from 1; 1 for an array or an image
     """
 
@@ -27,4 +34,7 @@ class Barcode:
     type: str
     orientation: int
     code32: str | None
+    raw: str
+    readings: dict[str, str]
+    hri: str | None
     page: int

@@ -6,6 +6,7 @@ from __future__ import annotations
 import inspect
 import os
 import sys
+import warnings
 from collections.abc import Iterator
 from typing import TYPE_CHECKING
 
@@ -26,24 +27,24 @@ _SETTINGS = _quintrel._SETTINGS
 _EVERY_TURN = [0, 90, 180, 270]
 
 
-def read(image: Image, *, types: str | list[str] = "i2of5", rotate: int | list[int] | str = 0,
-         strict: bool | None = None, robust: bool = False,
-         head_size: int = _SETTINGS["head_size"][2], step: int = _SETTINGS["step"][2],
-         max_codes: int = _SETTINGS["max_codes"][2], min_len: int = _SETTINGS["min_len"][2],
-         max_len: int = _SETTINGS["max_len"][2], dpi: int = _SETTINGS["dpi"][2]) -> list[Barcode]:
+def read(image: Image, *, types: str | list[str] | None = None, rotate: int | list[int] | str | None = None,
+         fast: bool = False, window: bool = False, binarize: str | None = None,
+         head_size: int | None = None, step: int | None = None, max_codes: int | None = None,
+         min_len: int | None = None, max_len: int | None = None, dpi: int = _SETTINGS["dpi"][2],
+         strict: bool | None = None, robust: bool | None = None) -> list[Barcode]:
     """Reads the one-dimensional barcodes of a picture; returns a Barcode for each code
     found, in the order found, with data, area, check_valid, band, type, orientation,
-    code32 and page (help(quintrel.Barcode)).
+    code32, raw, readings, hri and page (help(quintrel.Barcode)).
 
-        codes = quintrel.read("invoice.bmp", types="code39")
-        codes = quintrel.read(numpy_array, types=["i2of5", "code39"], rotate="all")
+        codes = quintrel.read("invoice.tif")
+        codes = quintrel.read(numpy_array, types=["i2of5", "code39"], rotate=0, fast=True)
 
     image is one of:
       - a numpy array: 2-D uint8 (grey, 0 black to 255 white), 2-D bool (True white,
         as in the arrays of PIL's 1-bit images), or 3-D uint8 of RGB or RGBA pixels
         (alpha is not looked at). A uint8 array is read where it lies, without a copy,
         when the pixels of each row follow one another; a bool array is packed to
-        1 bit once. Grey and colour are made black and white by one threshold;
+        1 bit once;
       - a PIL image of mode '1', 'L', 'P', 'RGB' or 'RGBA';
       - bytes (or bytearray, memoryview) holding a picture file;
       - a path (str or os.PathLike) of a picture file.
@@ -51,29 +52,42 @@ def read(image: Image, *, types: str | list[str] = "i2of5", rotate: int | list[i
     page is read, and each Barcode carries its page, from 1. An array of another shape
     or dtype, or an image of another mode, raises quintrel.Error naming what it got.
 
-    Settings, with the command line's defaults and ranges (quintrel-read --help):
+    Three reads, as quintrel-read's (quintrel-read --help):
+      (default)  the best read, for scans as they come, degraded ones included: every
+                 type, every orientation, 1 to 63 characters (Interleaved 2 of 5 from
+                 4 digits), up to 1023 codes, clean results; grey pictures are read in
+                 their grey levels. head_size, step and binarize raise quintrel.Error.
+      fast=True  the same types, turns, lengths and clean results in the window's
+                 bands over a black and white picture: several times faster, for clean
+                 prints.
+      window=True  exactly the window's read: one of 'i2of5' (default), 'code39' and
+                 'pharma', upright only (rotate raises quintrel.Error), 3 to 15
+                 characters, at most 4 codes.
+
+    Settings; None leaves the read's own:
       types      'i2of5', 'code39', 'pharma' (or 'code32'), 'code39-ascii', 'pzn', a
-                 comma list such as 'i2of5,code39', a list of names, or 'all' (i2of5,
-                 code39 and pharma)
+                 comma list such as 'i2of5,code39', a list of names, or 'all' (every
+                 type). A Code 39 symbol is 'code39' with its other readings beside;
+                 a reading (pharma, pzn, code39-ascii) is a code's type only when
+                 named, and only for the symbols it fits
       rotate     the clockwise turns to read codes at: 0, 90, 180, 270, a list of
                  them, or 'all'
-      strict     clean results (a code ends at its quiet zone, one result per printed
-                 code, none from code-free print). None: on for every read that is not
-                 exactly the window's (one of i2of5, code39 and pharma, upright, not
-                 robust), off for that one; True or False sets it for that one
-      robust     the read for degraded scans, with clean results; it chooses its own
-                 bands, so head_size and step do not apply
-      head_size  half the scan band's height, in rows: {head_size}
-      step       rows from one band to the next: {step}
+      binarize   with fast or window, how grey and colour become black and white:
+                 'global' (one threshold, the default) or 'adaptive'
+      head_size  with fast or window, half the scan band's height, in rows: {head_size}
+      step       with fast or window, rows from one band to the next: {step}
       max_codes  the read stops at this many codes: {max_codes}
       min_len    fewest characters of a code: {min_len}
       max_len    most characters of a code: {max_len}
       dpi        the resolution PDF pages are rendered at: {dpi}
+      strict, robust  deprecated: strict=True with window=True gives the window's
+                 settings with clean results, and has no effect otherwise; robust has
+                 none (the default read is the robust one)
 
     The interpreter's lock is released during the read, so that reads in several
-    threads run at once. Errors (a setting out of its range, a file that cannot be
-    read, a damaged page) raise quintrel.Error with the reader's message; an object
-    that is none of the above raises TypeError. A path that names no file raises
+    threads run at once. Errors (a setting out of its range or not for this read, a
+    file that cannot be read, a damaged page) raise quintrel.Error with the reader's
+    message; an object that is none of the above raises TypeError. A path that names no file raises
     quintrel.FileNotFoundError (PermissionError, IsADirectoryError for a file that may
     not be read, a directory), which is both Python's OSError of that name, with the
     path as its filename, and a quintrel.Error.
@@ -107,8 +121,14 @@ def read_pages(source: str | os.PathLike[str] | bytes | bytearray | memoryview, 
 
 def _request(settings):
     """The reader's request of read()'s settings, given by name."""
-    return _quintrel._ReadRequest(**dict(settings, types=_type_names(settings["types"]),
-                                         rotate=_turns(settings["rotate"])))
+    for name in ("strict", "robust"):
+        if settings[name] is not None:
+            warnings.warn(f"quintrel.read's {name} is deprecated: the default read is the robust one, with clean "
+                          "results; window=True is the window's read", DeprecationWarning, stacklevel=3)
+    types, rotate = settings["types"], settings["rotate"]
+    return _quintrel._ReadRequest(**dict(settings, types=None if types is None else _type_names(types),
+                                         rotate=None if rotate is None else _turns(rotate),
+                                         strict=bool(settings["strict"]), robust=bool(settings["robust"])))
 
 
 def _page_loop(request, source):
@@ -138,7 +158,8 @@ def _codes_of_every_page(loop):
 
 
 read.__doc__ = read.__doc__.format(**{
-    name: f"{low} to {high}, default {default}" for name, (low, high, default) in _SETTINGS.items()})
+    name: f"{low} to {high}" + (f", default {default}" if name == "dpi" else "")
+    for name, (low, high, default) in _SETTINGS.items()})
 
 
 def _type_names(types):

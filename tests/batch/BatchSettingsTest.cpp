@@ -23,11 +23,11 @@ BatchSettings Unusual()
     settings.Reader.MinLen = 1;
     settings.Reader.MaxLen = 63;
     settings.Reader.Rotate = Orientations::Of(90) | Orientations::Of(270);
-    settings.Reader.Strict = false;
-    settings.Reader.Robust = true;
+    settings.Reader.Method = ReadMethod::Window;
     settings.Reader.Binarize = Binarization::Adaptive;
     settings.TypeName = "code39-ascii,pzn";
-    settings.Output = OutputForm::Json;
+    settings.Output = OutputForm::Plain;
+    settings.Window = true;
     settings.AnnotateDir = "out\n\0dir\xff"s;
     settings.Jobs = 3;
     settings.PdfDpi = 18;
@@ -49,11 +49,11 @@ TEST(BatchSettingsTest, EveryFieldReachesAWorkerButTheInputs)
     EXPECT_EQ(got.Reader.MinLen, 1);
     EXPECT_EQ(got.Reader.MaxLen, 63);
     EXPECT_EQ(got.Reader.Rotate, sent.Reader.Rotate);
-    EXPECT_EQ(got.Reader.Strict, std::optional<bool>(false));
-    EXPECT_TRUE(got.Reader.Robust);
+    EXPECT_EQ(got.Reader.Method, ReadMethod::Window);
     EXPECT_EQ(got.Reader.Binarize, Binarization::Adaptive);
     EXPECT_EQ(got.TypeName, sent.TypeName);
-    EXPECT_EQ(got.Output, OutputForm::Json);
+    EXPECT_EQ(got.Output, OutputForm::Plain);
+    EXPECT_TRUE(got.Window);
     EXPECT_EQ(got.AnnotateDir, sent.AnnotateDir);
     EXPECT_EQ(got.Jobs, 3);
     EXPECT_EQ(got.PdfDpi, 18);
@@ -64,9 +64,9 @@ TEST(BatchSettingsTest, EveryFieldReachesAWorkerButTheInputs)
     // The defaults, unset optionals among them, come back as defaults.
     const BatchSettings defaults = DecodeSettings(EncodeSettings(BatchSettings()));
     EXPECT_EQ(EncodeSettings(defaults), EncodeSettings(BatchSettings()));
-    EXPECT_FALSE(defaults.Reader.Strict.has_value());
+    EXPECT_FALSE(defaults.Reader.MinLen.has_value());
     EXPECT_FALSE(defaults.MemoryBytes.has_value());
-    EXPECT_EQ(defaults.Reader.Types, BarcodeTypes(BarcodeType::I2of5));
+    EXPECT_EQ(defaults.Reader, ReaderOptions{});
 }
 
 // Settings from another version, or damaged on the way, are refused rather than read

@@ -28,7 +28,6 @@ std::string Latin1Bytes(const QString& Text)
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-const JsonForm Code39Form{"code39", false};
 
 PageRead ReadWithCodes()
 {
@@ -41,6 +40,7 @@ PageRead ReadWithCodes()
     first.Type = BarcodeType::Code39;
     first.Area = {120, 340, 415, 392};
     first.Text = "ABC-12";
+    first.Raw = "ABC-12";
     first.CheckValid = true;
     first.BandFirst = 32;
     first.BandLast = 38;
@@ -52,33 +52,31 @@ PageRead ReadWithCodes()
     second.BandFirst = 64;
     second.BandLast = 70;
     second.Orientation = 270;
+    second.Raw = "0BCD1";
+    second.Readings = {{"code32", "A000012346"}, {"ascii", "a\"b"}};
     read.Codes = {first, second};
     return read;
 }
 
 TEST(JsonLineTest, ReadWithCodesIsOneExactLine)
 {
-    EXPECT_EQ(JsonLine(ReadWithCodes(), Code39Form),
-              R"({"file":"scans/page 1.bmp","width":640,"height":480,"type":"code39","elapsed_ms":47,)"
-              R"("codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,"band":[32,38]},)"
-              R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70]}],"error":null})"
+    EXPECT_EQ(JsonLine(ReadWithCodes(), "code39"),
+              R"({"file":"scans/page 1.bmp","width":640,"height":480,"dpi":null,"type":"code39","elapsed_ms":47,)"
+              R"("codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,"band":[32,38],)"
+              R"("type":"code39","orientation":0,"code32":null,"raw":"ABC-12","readings":{},"hri":null},)"
+              R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70],"type":"pharma",)"
+              R"("orientation":270,"code32":"A000012346","raw":"0BCD1","readings":{"code32":"A000012346",)"
+              R"("ascii":"a\"b"},"hri":null}],"error":null})"
               "\n");
 }
 
-// Every read that is not exactly the window's gives each code its reading and
-// orientation, and a file of several pages its page, so that jq needs no defaults.
-TEST(JsonLineTest, OtherReadsAndPagesCarryTheirFieldsAlways)
+// A file of several pages gives each line its page, so that jq needs no defaults.
+TEST(JsonLineTest, PagesCarryTheirNumbers)
 {
     PageRead read = ReadWithCodes();
     read.Page = 3;
     read.Pages = 12;
-    EXPECT_EQ(JsonLine(read, {"all", true}),
-              R"({"file":"scans/page 1.bmp","page":3,"pages":12,"width":640,"height":480,"type":"all",)"
-              R"("elapsed_ms":47,"codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,)"
-              R"("band":[32,38],"type":"code39","orientation":0,"code32":null},)"
-              R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70],"type":"pharma",)"
-              R"("orientation":270,"code32":"A000012346"}],"error":null})"
-              "\n");
+    EXPECT_EQ(JsonLine(read, "all").rfind(R"({"file":"scans/page 1.bmp","page":3,"pages":12,"width":640,)", 0), 0u);
 }
 
 TEST(JsonLineTest, UnreadFileHasNullsAndItsError)
@@ -86,7 +84,7 @@ TEST(JsonLineTest, UnreadFileHasNullsAndItsError)
     PageRead read;
     read.Path = "missing.bmp";
     read.Error = "cannot open the file: No such file or directory";
-    EXPECT_EQ(JsonLine(read, {"pharma", false}), R"({"file":"missing.bmp","width":null,"height":null,"type":"pharma","elapsed_ms":null,)"
+    EXPECT_EQ(JsonLine(read, "pharma"), R"({"file":"missing.bmp","width":null,"height":null,"dpi":null,"type":"pharma","elapsed_ms":null,)"
                               R"("codes":[],"error":"cannot open the file: No such file or directory"})"
                               "\n");
 }
@@ -97,7 +95,7 @@ TEST(JsonLineTest, EveryByteOfDataSurvivesAsLatin1)
     std::string everyByte;
     for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
     read.Codes[0].Text = everyByte;
-    const QJsonObject object = ParseLine(JsonLine(read, Code39Form));
+    const QJsonObject object = ParseLine(JsonLine(read, "code39"));
     EXPECT_EQ(Latin1Bytes(object["codes"].toArray()[0].toObject()["data"].toString()), everyByte);
 }
 
@@ -165,7 +163,7 @@ TEST(JsonLineTest, FileNamesStayValidJsonWhateverTheirBytes)
         PageRead read;
         read.Path = c.Path;
         read.Error = c.Path + ": broken";
-        const QJsonObject object = ParseLine(JsonLine(read, Code39Form));
+        const QJsonObject object = ParseLine(JsonLine(read, "code39"));
         EXPECT_EQ(object["file"].toString(), c.Expected);
         EXPECT_EQ(object["error"].toString(), c.Expected + QStringLiteral(": broken"));
     }
@@ -185,7 +183,7 @@ TEST(JsonLineTest, FileNameNotInUtf8IsToldApartByItsBytes)
     const auto lineOf = [](const std::string& Path) {
         PageRead read;
         read.Path = Path;
-        return ParseLine(JsonLine(read, Code39Form));
+        return ParseLine(JsonLine(read, "code39"));
     };
     for (const Case& c : cases) {
         const QJsonObject object = lineOf(c.Path);

@@ -21,19 +21,14 @@ Words PathsOf(const batch::BatchSettings& Options)
     return paths;
 }
 
-TEST(CliOptionsTest, DefaultsAreTheWindowsAndPathsKeepTheirOrder)
+TEST(CliOptionsTest, DefaultsAreTheBestReadAndPathsKeepTheirOrder)
 {
     const ParsedCommandLine parsed = ParseCommandLine({"b.bmp", "a.bmp", "scans/"});
     ASSERT_EQ(parsed.Action, CommandAction::Read);
     const batch::BatchSettings& options = parsed.Options;
-    EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::I2of5));
-    EXPECT_EQ(options.TypeName, "i2of5");
-    EXPECT_EQ(options.Reader.HeadSize, HeadSizeRange.Default);
-    EXPECT_EQ(options.Reader.MovingStep, MovingStepRange.Default);
-    EXPECT_EQ(options.Reader.MaxCodes, MaxCodesRange.Default);
-    EXPECT_EQ(options.Reader.MinLen, MinLenRange.Default);
-    EXPECT_EQ(options.Reader.MaxLen, MaxLenRange.Default);
-    EXPECT_TRUE(options.Reader.IsWindowRead());
+    EXPECT_EQ(options.Reader, ReaderOptions{});
+    EXPECT_EQ(options.TypeName, "all");
+    EXPECT_FALSE(options.Window);
     EXPECT_EQ(options.PdfDpi, 300);
     EXPECT_FALSE(options.MemoryBytes);
     EXPECT_EQ(options.Output, OutputForm::Text);
@@ -43,24 +38,62 @@ TEST(CliOptionsTest, DefaultsAreTheWindowsAndPathsKeepTheirOrder)
     EXPECT_EQ(PathsOf(options), (Words{"b.bmp", "a.bmp", "scans/"}));
 }
 
+// The three reads, each with its own defaults and the options that narrow them.
+TEST(CliOptionsTest, EachModeHasItsReadAndDefaults)
+{
+    struct Case {
+        Words Args;
+        ReaderOptions Reader;
+        std::string TypeName;
+        bool Window;
+    };
+    ReaderOptions windowCode39 = ReaderOptions::Window();
+    windowCode39.Types = BarcodeType::Code39;
+    ReaderOptions windowClean = windowCode39;
+    windowClean.Method = ReadMethod::Fast;
+    ReaderOptions narrowed;
+    narrowed.Types = BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Pzn;
+    narrowed.Rotate = Orientations::Of(0) | Orientations::Of(180);
+    narrowed.MinLen = 2;
+    ReaderOptions fastSettings = ReaderOptions::Fast();
+    fastSettings.HeadSize = 5;
+    fastSettings.MovingStep = 8;
+    fastSettings.Binarize = Binarization::Adaptive;
+    const std::vector<Case> cases = {
+        {{"--strict", "--robust", "x"}, ReaderOptions{}, "all", false},  // accepted, with no effect
+        {{"--type", "pzn,i2of5", "--rotate", "0,180", "--min-len", "2", "x"}, narrowed, "i2of5,pzn", false},
+        {{"--fast", "x"}, ReaderOptions::Fast(), "all", false},
+        {{"--fast", "--strict", "--head-size", "5", "--step=8", "--binarize", "adaptive", "x"}, fastSettings, "all", false},
+        {{"--window", "x"}, ReaderOptions::Window(), "i2of5", true},
+        {{"--type", "code39", "--window", "x"}, windowCode39, "code39", true},
+        {{"--window", "--type", "code39", "--strict", "x"}, windowClean, "code39", true},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = ParseCommandLine(c.Args);
+        ASSERT_EQ(parsed.Action, CommandAction::Read) << c.Args[0] << ": " << parsed.Error;
+        EXPECT_EQ(parsed.Options.Reader, c.Reader) << c.Args[0] << " " << c.Args[1];
+        EXPECT_EQ(parsed.Options.TypeName, c.TypeName) << c.Args[0];
+        EXPECT_EQ(parsed.Options.Window, c.Window) << c.Args[0];
+    }
+}
+
 TEST(CliOptionsTest, EveryOptionReachesItsField)
 {
     const ParsedCommandLine parsed =
-        ParseCommandLine({"--type", "pharma", "--head-size=0", "--step", "128", "--max-codes", "1023", "--min-len=63",
+        ParseCommandLine({"--type", "pharma", "--head-size=0", "--step", "128", "--max-codes", "1000", "--min-len=63",
                           "--max-len", "1", "--json", "--annotate", "out", "-j3", "--quiet", "p.bmp", "--rotate",
-                          "90,270", "--strict", "--robust", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory",
-                          "3G", "--files-from", "list.txt", "--files-from0=-", "--timeout", "5"});
+                          "90,270", "--fast", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory", "3G",
+                          "--files-from", "list.txt", "--files-from0=-", "--timeout", "5"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
     const batch::BatchSettings& options = parsed.Options;
     EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::Pharma));
     EXPECT_EQ(options.Reader.HeadSize, 0);
     EXPECT_EQ(options.Reader.MovingStep, 128);
-    EXPECT_EQ(options.Reader.MaxCodes, 1023);
+    EXPECT_EQ(options.Reader.MaxCodes, 1000);
     EXPECT_EQ(options.Reader.MinLen, 63);
     EXPECT_EQ(options.Reader.MaxLen, 1);  // a minimum above the maximum is the window's to allow
     EXPECT_EQ(options.Reader.Rotate, Orientations::Of(90) | Orientations::Of(270));
-    EXPECT_EQ(options.Reader.Strict, true);
-    EXPECT_TRUE(options.Reader.Robust);
+    EXPECT_EQ(options.Reader.Method, ReadMethod::Fast);
     EXPECT_EQ(options.Reader.Binarize, Binarization::Adaptive);
     EXPECT_EQ(options.PdfDpi, 150);
     EXPECT_EQ(options.MemoryBytes, std::uint64_t{3} << 30);
@@ -94,7 +127,8 @@ TEST(CliOptionsTest, TypeNamesAndJobFormsAreAccepted)
         {{"--type", "code39", "--type", "i2of5", "--jobs", "4", "x"}, BarcodeType::I2of5, "i2of5", 4},  // the last stands
         {{"--type", "code39,i2of5", "x"}, both, "i2of5,code39", 0},
         {{"--type", "all", "x"}, BarcodeTypes::All(), "all", 0},
-        {{"--type", "pharma,code39,i2of5", "x"}, BarcodeTypes::All(), "all", 0},
+        {{"--type", "pharma,code39,i2of5", "x"}, both | BarcodeType::Pharma, "i2of5,code39,pharma", 0},
+        {{"--type", "pzn,code39-ascii,pharma,code39,i2of5", "x"}, BarcodeTypes::All(), "all", 0},
         {{"--type", "pzn,code39-ascii", "x"}, BarcodeTypes(BarcodeType::Code39Ascii) | BarcodeType::Pzn, "code39-ascii,pzn", 0},
     };
     for (const Case& c : cases) {
@@ -162,6 +196,18 @@ TEST(CliOptionsTest, RefusedLinesNameTheOptionAndItsRange)
         {{"--json"}, "no picture or directory given"},
         {{}, "no picture or directory given"},
         {{"--step", "0", "--help"}, "--step takes a whole number from 1 to 128, not '0'"},
+        {{"--head-size", "3", "x"}, "--head-size applies with --window or --fast"},
+        {{"--step", "16", "x"}, "--step applies with --window or --fast"},
+        {{"--binarize", "global", "x"}, "--binarize applies with --window or --fast"},
+        {{"--fast", "--robust", "x"}, "--robust does not apply with --fast: the default read is the robust one"},
+        {{"--window", "--robust", "x"}, "--robust does not apply with --window: the default read is the robust one"},
+        {{"--window", "--rotate", "0", "x"}, "--rotate does not apply with --window: the window reads upright codes only"},
+        {{"--window", "--type", "all", "x"}, "--type with --window takes one of i2of5, code39 and pharma (or code32)"},
+        {{"--type", "pzn", "--window", "x"}, "--type with --window takes one of i2of5, code39 and pharma (or code32)"},
+        {{"--window", "--type", "i2of5,code39", "x"}, "--type with --window takes one of i2of5, code39 and pharma (or code32)"},
+        {{"--fast", "--window", "x"}, "--fast and --window are two different reads: give one of them"},
+        {{"--format", "xml", "x"}, "--format takes text, json or plain, not 'xml'"},
+        {{"--fast=1", "x"}, "--fast takes no value"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.Args);
@@ -181,12 +227,12 @@ TEST(CliOptionsTest, HelpGivesEveryRangeAndDefault)
 {
     const std::string help = HelpText();
     for (const std::string line :
-         {"--head-size N", "0 to 128, default 3", "--step N", "1 to 128, default 32", "--max-codes N",
-          "1 to 1023, default 4", "--min-len N", "1 to 63, default 3", "--max-len N", "1 to 63, default 15",
-          "--type TYPE", "--json", "--annotate DIR", "--jobs N", "--quiet", "--version", "--type i2of5",
-          "--type code39", "--type pharma", "Exit status", "--rotate LIST", "--strict", "--robust", "--memory SIZE",
+         {"--head-size N", "0 to 128", "--step N", "1 to 128", "--max-codes N", "1 to 1023", "--min-len N", "1 to 63",
+          "--max-len N", "--max-codes 1023", "--head-size 3, --step 32, --max-codes 4, --min-len 3, --max-len\n      15",
+          "--type LIST", "--json", "--format text|json|plain", "--fast", "--window", "--annotate DIR", "--jobs N",
+          "--quiet", "--version", "Exit status", "--rotate LIST", "--strict", "--robust", "--memory SIZE",
           "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "--timeout SECONDS", "default: 60",
-          "3  the output could not be written"})
+           "3  the output could not be written"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 

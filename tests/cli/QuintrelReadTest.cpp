@@ -37,7 +37,7 @@ struct ProgramRun {
 
 std::string ToStd(const QByteArray& Bytes) { return {Bytes.constData(), static_cast<std::size_t>(Bytes.size())}; }
 
-ProgramRun RunReader(const QStringList& Args,
+ProgramRun RunProgram(const QStringList& Args,
                       const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
@@ -47,6 +47,13 @@ ProgramRun RunReader(const QStringList& Args,
     EXPECT_TRUE(process.waitForFinished(-1));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << ToStd(process.readAllStandardError());
     return {process.exitCode(), ToStd(process.readAllStandardOutput()), ToStd(process.readAllStandardError())};
+}
+
+// The window's read: what most of these tests look at.
+ProgramRun RunReader(const QStringList& Args,
+                      const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+{
+    return RunProgram(QStringList{"--window"} + Args, Environment);
 }
 
 // The elapsed time is the one thing a read does not repeat: it is checked for its form and masked.
@@ -98,14 +105,16 @@ struct SymbolCase {
     std::vector<std::string> ZintArgs;
     std::string Data;  // with a valid check character
     std::string Area;  // from the first black column to the one after the last, from the row above the bars
+    std::string Raw;   // the characters the bars encode
+    std::string Code32Json;
 };
 
 // zint 2.11 draws one module as 2 pixels with 10 modules of quiet zone on either side, so
 // the bars run from column 25 + 20 to 20 columns before the symbol's right edge.
 const std::vector<SymbolCase> SymbolCases = {
-    {"i2of5", "C25INTER", "1234567", {"--vers=1"}, "12345670", "45,19,207,120"},
-    {"code39", "CODE39", "CODE39", {"--vers=1"}, "CODE39W", "45,19,277,120"},
-    {"pharma", "CODE32", "12345678", {}, "123456788", "45,19,251,120"},
+    {"i2of5", "C25INTER", "1234567", {"--vers=1"}, "12345670", "45,19,207,120", "12345670", "null"},
+    {"code39", "CODE39", "CODE39", {"--vers=1"}, "CODE39W", "45,19,277,120", "CODE39W", "null"},
+    {"pharma", "CODE32", "12345678", {}, "123456788", "45,19,251,120", "3PRM8N", "\"A123456788\""},
 };
 
 class QuintrelReadTest : public ::testing::Test {
@@ -180,8 +189,10 @@ TEST_F(QuintrelReadTest, JsonOutputIsOneExactLineOfEachSymbology)
         EXPECT_EQ(run.ExitCode, 0) << c.Type << run.Err;
         EXPECT_EQ(MaskElapsed(run.Out),
                   "{\"file\":\"" + picture + "\",\"width\":" + std::to_string(page.Width()) + ",\"height\":160," +
-                      "\"type\":\"" + c.Type + "\",\"elapsed_ms\":T,\"codes\":[{\"data\":\"" + c.Data +
-                      "\",\"area\":[" + c.Area + "],\"check_valid\":true,\"band\":[32,38]}],\"error\":null}\n");
+                      "\"dpi\":72,\"type\":\"" + c.Type + "\",\"elapsed_ms\":T,\"codes\":[{\"data\":\"" + c.Data +
+                      "\",\"area\":[" + c.Area + "],\"check_valid\":true,\"band\":[32,38],\"type\":\"" + c.Type +
+                      "\",\"orientation\":0,\"code32\":" + c.Code32Json + ",\"raw\":\"" + c.Raw +
+                      "\",\"readings\":{},\"hri\":null}],\"error\":null}\n");
     }
 }
 

@@ -135,7 +135,7 @@ TEST_P(EveryFormat, DecodesToTheSymbolsBars)
         const BarMask bars = BarsOf(page.View());
         EXPECT_EQ(row.EdgesMayMove ? bars.DifferencesAwayFromEdges(*symbol_) : bars.Differences(*symbol_), 0u)
             << bars.Width << " x " << bars.Height << " against " << symbol_->Width << " x " << symbol_->Height;
-        ReaderOptions options;
+        ReaderOptions options = ReaderOptions::Window();
         options.Types = BarcodeType::Code39;
         const std::vector<Barcode> codes = ReadBarcodes(page.View(), options);
         ASSERT_EQ(codes.size(), 1u);

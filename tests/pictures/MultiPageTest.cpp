@@ -126,7 +126,9 @@ std::vector<std::vector<std::string>> TextsOf(const std::vector<PageResult>& Res
 
 ReaderOptions BothTypes()
 {
-    ReaderOptions options;
+    // The window's settings with clean results, which two types need.
+    ReaderOptions options = ReaderOptions::Window();
+    options.Method = ReadMethod::Fast;
     options.Types = BarcodeTypes(BarcodeType::Code39) | BarcodeType::I2of5;
     return options;
 }
@@ -134,7 +136,7 @@ ReaderOptions BothTypes()
 TEST_F(ThreePages, ReadPagesGivesOneResultAPage)
 {
     // The PDF's pages are read one type at a time: the window's read of each.
-    ReaderOptions code39;
+    ReaderOptions code39 = ReaderOptions::Window();
     code39.Types = BarcodeType::Code39;
     for (const auto& [path, options, expected] :
          {std::tuple{tiff_, BothTypes(), std::vector<std::vector<std::string>>{{"AB12"}, {}, {"12345678"}}},

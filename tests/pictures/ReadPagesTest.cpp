@@ -70,7 +70,7 @@ TEST(ReadPages, GreyAndColourReadAsWellAsOneBit)
         const std::vector<std::string> files = {name + ".bmp", name + "-grey.png", name + ".jpg"};
         for (std::size_t form = 0; form < forms.size(); ++form)
             for (const Binarization method : {Binarization::Global, Binarization::Adaptive}) {
-                ReaderOptions options;
+                ReaderOptions options = ReaderOptions::Window();
                 options.Types = symbol.Type;
                 options.Binarize = method;
                 const std::string key = forms[form] + (method == Binarization::Global ? ", global" : ", adaptive");

@@ -45,8 +45,12 @@ def folder(tmp_path_factory, pictures):
     return root
 
 
-def test_a_folder_reads_as_quintrel_read_reads_it(folder):
-    words = ["--json", "--type", "all", "--rotate", "all", folder]
+@pytest.mark.parametrize("mode", [
+    ["--json"], ["--format", "plain"], ["--fast"], ["--fast", "--json", "--type", "i2of5,pzn", "--rotate", "0,90"],
+    ["--window", "--json", "--type", "code39"], ["--window", "--strict", "--type", "pharma"],
+], ids=["default json", "default plain", "fast text", "fast json", "window json", "window text"])
+def test_a_folder_reads_as_quintrel_read_reads_it(folder, mode):
+    words = [*mode, folder]
     assert_same_run(run_batch("-j", "2", *words, command=SCRIPT), run_quintrel_read(*words))
 
 
@@ -67,7 +71,7 @@ def test_a_taken_dashboard_port_leaves_standard_error_to_the_files(folder):
 def test_sent_bytes_lists_and_standard_input_read_as_quintrel_read_reads_them(folder, tmp_path):
     listed = tmp_path / "list"
     listed.write_bytes(b"damaged.bmp\nmissing.png\n-\nsub\n" + bytes(folder / "pages.tif"))
-    words = ["--type", "code39", "--files-from", listed, "i2of5.png"]
+    words = ["--window", "--type", "code39", "--files-from", listed, "i2of5.png"]
     picture = (SAMPLES / "code39.bmp").read_bytes()
     assert_same_run(run_batch("-j", "1", "--send-bytes", *words, input=picture, cwd=folder),
                     run_quintrel_read(*words, input=picture, cwd=folder))

@@ -7,6 +7,7 @@ import errno
 import os
 import re
 import struct
+import warnings
 
 import numpy
 import pytest
@@ -29,13 +30,11 @@ def expected_codes(path, *options):
     return codes
 
 
-def as_json(codes, expected):
-    """The codes with JSON's values, each with the fields of the expected code at its
-    place: quintrel-read's JSON of the window's read has no type, orientation or code32."""
-    full = [{"data": code.data, "area": list(code.area), "check_valid": code.check_valid, "band": list(code.band),
-             "type": code.type, "orientation": code.orientation, "code32": code.code32, "page": code.page}
-            for code in codes]
-    return [{key: fields[key] for key in (like or fields)} for fields, like in zip(full, expected + [None] * len(full))]
+def as_json(codes):
+    """The codes with JSON's names and values."""
+    return [{"data": code.data, "area": list(code.area), "check_valid": code.check_valid, "band": list(code.band),
+             "type": code.type, "orientation": code.orientation, "code32": code.code32, "raw": code.raw,
+             "readings": code.readings, "hri": code.hri, "page": code.page} for code in codes]
 
 
 def reads_of_file(path):
@@ -53,18 +52,18 @@ def reads_of_file(path):
 
 @pytest.mark.parametrize("name, types", SAMPLE_READS)
 def test_samples_read_as_quintrel_read_reads_them(name, types):
-    expected = expected_codes(SAMPLES / name, "--type", types)
+    expected = expected_codes(SAMPLES / name, "--window", "--type", types)
     assert expected
     for form, image in reads_of_file(SAMPLES / name).items():
-        assert as_json(quintrel.read(image, types=types), expected) == expected, form
+        assert as_json(quintrel.read(image, types=types, window=True)) == expected, form
 
 
 @pytest.mark.parametrize("name", PICTURE_READS)
 def test_pictures_of_every_kind_read_as_quintrel_read_reads_them(pictures, name):
-    expected = expected_codes(pictures[name], "--type", "all", "--rotate", "all")
+    expected = expected_codes(pictures[name])
     assert expected
     for form, image in reads_of_file(pictures[name]).items():
-        assert as_json(quintrel.read(image, types="all", rotate="all"), expected) == expected, form
+        assert as_json(quintrel.read(image)) == expected, form
 
 
 def test_every_page_of_a_file_is_read_with_its_number(pictures):
@@ -74,17 +73,27 @@ def test_every_page_of_a_file_is_read_with_its_number(pictures):
 
 @pytest.mark.parametrize("name, settings, options", [
     ("turned.png", {}, []),
+    ("turned.png", {"window": True}, ["--window"]),
     ("turned.png", {"rotate": [90, 270]}, ["--rotate", "90,270"]),
-    ("turned.png", {"rotate": "all", "robust": True}, ["--rotate", "all", "--robust"]),
-    ("code39.bmp", {"strict": True}, ["--strict"]),
+    ("turned.png", {"fast": True, "rotate": 90}, ["--fast", "--rotate", "90"]),
+    ("code39.bmp", {"window": True, "strict": True}, ["--window", "--strict"]),
     ("code39.bmp", {"min_len": 13}, ["--min-len", "13"]),
-    ("code39.bmp", {"head_size": 0, "step": 5, "max_codes": 1, "max_len": 12},
-     ["--head-size", "0", "--step", "5", "--max-codes", "1", "--max-len", "12"]),
+    ("code39.bmp", {"window": True, "head_size": 0, "step": 5, "max_codes": 1, "max_len": 12},
+     ["--window", "--head-size", "0", "--step", "5", "--max-codes", "1", "--max-len", "12"]),
+    ("grey.png", {"fast": True, "binarize": "adaptive"}, ["--fast", "--binarize", "adaptive"]),
 ])
 def test_settings_read_as_the_command_lines_options(pictures, name, settings, options):
     path = pictures.get(name, SAMPLES / name)
     expected = expected_codes(path, "--type", "code39", *options)
-    assert as_json(quintrel.read(path, types="code39", **settings), expected) == expected
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        assert as_json(quintrel.read(path, types="code39", **settings)) == expected
+
+
+@pytest.mark.parametrize("setting", ["strict", "robust"])
+def test_strict_and_robust_are_deprecated(setting):
+    with pytest.warns(DeprecationWarning, match=f"{setting} is deprecated"):
+        quintrel.read(SAMPLES / "code39.bmp", **{setting: False})
 
 
 def grey_code39():
@@ -148,11 +157,16 @@ def test_images_of_other_modes_are_refused_by_name(mode):
     (SAMPLES / "code39.bmp", {"types": "ean13"}, "no barcode type 'ean13'"),
     (SAMPLES / "code39.bmp", {"types": []}, "no barcode type is asked for"),
     (SAMPLES / "code39.bmp", {"rotate": 45}, "a turn of 45 degrees"),
-    (SAMPLES / "code39.bmp", {"head_size": 129}, "the head size is 129; it must be from 0 to 128"),
+    (SAMPLES / "code39.bmp", {"window": True, "head_size": 129}, "the head size is 129; it must be from 0 to 128"),
+    (SAMPLES / "code39.bmp", {"step": 8}, "step applies with window=True or fast=True"),
+    (SAMPLES / "code39.bmp", {"window": True, "rotate": 0}, "rotate does not apply with window=True"),
+    (SAMPLES / "code39.bmp", {"window": True, "types": "all"}, "types with window=True takes one of i2of5, code39"),
+    (SAMPLES / "code39.bmp", {"fast": True, "binarize": "otsu"}, "binarize takes 'global' or 'adaptive'"),
     (SAMPLES / "code39.bmp", {"max_codes": 0}, "the most codes per picture is 0"),
     (b"not a picture", {}, "not a picture in a format that can be read"),
     (numpy.zeros((0, 10), numpy.uint8), {}, "the image view is 10 x 0"),
-], ids=["type", "no type", "turn", "head size", "max codes", "bytes", "empty array"])
+], ids=["type", "no type", "turn", "head size", "step", "window turn", "window types", "binarize", "max codes",
+        "bytes", "empty array"])
 def test_what_cannot_be_read_raises_the_readers_message(image, settings, message):
     with pytest.raises(quintrel.Error, match=re.escape(message)):
         quintrel.read(image, **settings)

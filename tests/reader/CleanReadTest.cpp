@@ -37,7 +37,7 @@ std::vector<Barcode> Read(const MonoPage& Page, const ReaderOptions& Options)
 
 ReaderOptions CleanOptions(BarcodeTypes Types, Orientations Rotate = Orientations::All())
 {
-    ReaderOptions options;
+    ReaderOptions options = ReaderOptions::Fast();
     options.Types = Types;
     options.Rotate = Rotate;
     options.MaxCodes = 20;
@@ -69,6 +69,9 @@ void ExpectAreaHugs(const Rect& Area, const Rect& Bars)
     EXPECT_LE(Area.Bottom, Bars.Bottom + 1);
 }
 
+// The three types that each take a Code 32 symbol as pharma.
+const BarcodeTypes WindowTypes = BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39 | BarcodeType::Pharma;
+
 struct TurnCase {
     const char* ZintType;
     const char* Data;
@@ -93,7 +96,7 @@ TEST(CleanRead, FindsEachSymbologyInEveryOrientation)
             MonoPage page(500, 420);
             page.FillRect(10, 10, 490, 13);  // a rule, which holds no code
             page.Blit(symbol, 37, 41);
-            const std::vector<Barcode> found = Read(page, CleanOptions(BarcodeTypes::All()));
+            const std::vector<Barcode> found = Read(page, CleanOptions(WindowTypes));
             ASSERT_EQ(found.size(), 1u);
             EXPECT_EQ(found[0].Type, c.Type);
             EXPECT_EQ(found[0].Text, c.Text);
@@ -111,7 +114,7 @@ TEST(CleanRead, ReadsSeveralSymbologiesInOneSweep)
     page.Blit(DrawWithZint("CODE39", "MIXED"), 300, 10);
     page.Blit(DrawWithZint("CODE32", "00001234", {"--rotate=90"}), 40, 200);
     std::vector<std::pair<BarcodeType, std::string>> read;
-    for (const Barcode& code : Read(page, CleanOptions(BarcodeTypes::All()))) read.emplace_back(code.Type, code.Text);
+    for (const Barcode& code : Read(page, CleanOptions(WindowTypes))) read.emplace_back(code.Type, code.Text);
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, (std::vector<std::pair<BarcodeType, std::string>>{
                         {BarcodeType::I2of5, "0011223344"}, {BarcodeType::Code39, "MIXED"}, {BarcodeType::Pharma, "12346"}}));
@@ -125,28 +128,43 @@ struct ReadingCase {
     BarcodeTypes Types;
     bool Found;
     BarcodeType Type;
-    const char* Text;
+    const char* Text;  // null: not looked at
     bool CheckValid;
+    std::vector<Reading> Readings;
 };
 
-// Each Code 39 symbol gets the first reading that fits it among those asked for.
-TEST(CleanRead, GivesACode39SymbolItsFirstFittingReading)
+// A Code 39 symbol is code39 with its readings beside; a reading is its type and text
+// only when named, and a symbol it does not fit is never reported as it.
+TEST(CleanRead, GivesACode39SymbolTheReadingsThatFitIt)
 {
+    const BarcodeTypes every = BarcodeTypes::All();
     const BarcodeTypes plain = BarcodeType::Code39;
     const BarcodeTypes ascii = BarcodeType::Code39Ascii;
     const BarcodeTypes pzn = BarcodeType::Pzn;
-    const BarcodeTypes every = BarcodeTypes::All() | ascii | pzn;
+    const BarcodeTypes pharma = BarcodeType::Pharma;
     const ReadingCase cases[] = {
-        {"Code32AsPharma", "CODE32", {}, "12345678", every, true, BarcodeType::Pharma, "123456788", true},
-        {"Code32AsPlainWithoutPharma", "CODE32", {}, "12345678", plain, true, BarcodeType::Code39, "3PRM8N", false},
-        {"Pzn8", "PZN", {}, "1234562", every, true, BarcodeType::Pzn, "12345626", true},
-        {"PznAsPlain", "PZN", {}, "1234562", plain | ascii, true, BarcodeType::Code39, "-12345626", false},
-        {"FullAscii", "EXCODE39", {}, "Hello, World!", every, true, BarcodeType::Code39Ascii, "Hello, World!", false},
-        {"FullAsciiWithCheck", "EXCODE39", {"--vers=1"}, "ab", every, true, BarcodeType::Code39Ascii, "ab", true},
-        {"FullAsciiWhenOnlyPlainAsked", "EXCODE39", {}, "ab", plain, true, BarcodeType::Code39, "+A+B", false},
-        {"PlainTextIsNotFullAscii", "CODE39", {}, "PLAIN-1", every, true, BarcodeType::Code39, "PLAIN-1", false},
-        {"PlainTextDroppedWhenOnlyFullAsciiAsked", "CODE39", {}, "PLAIN-1", ascii, false, {}, "", false},
-        {"CheckedPlainText", "CODE39", {"--vers=1"}, "CODE39", plain, true, BarcodeType::Code39, "CODE39W", true},
+        {"Code32Beside", "CODE32", {}, "12345678", every, true, BarcodeType::Code39, "3PRM8N", false,
+         {{"code32", "A123456788"}}},
+        {"Code32Named", "CODE32", {}, "12345678", plain | pharma, true, BarcodeType::Pharma, "123456788", true,
+         {{"code32", "A123456788"}}},
+        {"PlainIsNeverPharma", "CODE39", {"--vers=1"}, "QUINTREL-39", pharma, false, {}, "", false, {}},
+        {"PlainBesidePharma", "CODE39", {"--vers=1"}, "QUINTREL-39", plain | pharma, true, BarcodeType::Code39,
+         "QUINTREL-39L", true, {}},
+        {"Pzn8Beside", "PZN", {}, "1234562", every, true, BarcodeType::Code39, "-12345626", false,
+         {{"pzn", "12345626"}}},
+        {"Pzn8Named", "PZN", {}, "1234562", pzn, true, BarcodeType::Pzn, "12345626", true, {{"pzn", "12345626"}}},
+        {"FullAsciiBeside", "EXCODE39", {}, "Hello, World!", every, true, BarcodeType::Code39, nullptr, false,
+         {{"ascii", "Hello, World!"}}},
+        {"FullAsciiNamed", "EXCODE39", {}, "Hello, World!", plain | ascii, true, BarcodeType::Code39Ascii,
+         "Hello, World!", false, {{"ascii", "Hello, World!"}}},
+        // The check character is printed, and read as the peers read it.
+        {"FullAsciiWithCheck", "EXCODE39", {"--vers=1"}, "ab", ascii, true, BarcodeType::Code39Ascii, "abH", true,
+         {{"ascii", "abH"}}},
+        {"PairsInPlainText", "CODE39", {}, "S/N-0042", every, true, BarcodeType::Code39, "S/N-0042", true,
+         {{"ascii", "S.-0042"}}},
+        {"PlainTextHasNoAsciiReading", "CODE39", {}, "PLAIN-1", every, true, BarcodeType::Code39, "PLAIN-1", false, {}},
+        {"PlainTextDroppedWhenOnlyFullAsciiAsked", "CODE39", {}, "PLAIN-1", ascii, false, {}, "", false, {}},
+        {"CheckedPlainText", "CODE39", {"--vers=1"}, "CODE39", plain, true, BarcodeType::Code39, "CODE39W", true, {}},
     };
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -158,8 +176,10 @@ TEST(CleanRead, GivesACode39SymbolItsFirstFittingReading)
         ASSERT_EQ(found.size(), c.Found ? 1u : 0u);
         if (!c.Found) continue;
         EXPECT_EQ(found[0].Type, c.Type);
-        EXPECT_EQ(found[0].Text, c.Text);
+        if (c.Text != nullptr) EXPECT_EQ(found[0].Text, c.Text);
         EXPECT_EQ(found[0].CheckValid, c.CheckValid);
+        EXPECT_EQ(found[0].Readings, c.Readings);
+        EXPECT_FALSE(found[0].Raw.empty());
     }
 }
 
@@ -169,13 +189,13 @@ TEST(CleanRead, NeverReportsAPrefixOfALongerCode)
 {
     MonoPage page(600, 160);
     page.Blit(DrawWithZint("C25INTER", "1234567890123456"), 10, 30);
-    ReaderOptions window;
+    const ReaderOptions window = ReaderOptions::Window();
     const std::vector<Barcode> cut = Read(page, window);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].Text, "12345678901234");
 
-    ReaderOptions strict;
-    strict.Strict = true;
+    ReaderOptions strict = window;
+    strict.Method = ReadMethod::Fast;
     EXPECT_TRUE(Read(page, strict).empty());
     strict.MaxLen = 16;
     const std::vector<Barcode> whole = Read(page, strict);
@@ -190,12 +210,12 @@ TEST(CleanRead, OneCodeCrossedByManyBandsIsOneResult)
     const MonoPage symbol = DrawWithZint("C25INTER", "12345670");
     MonoPage page(400, 200);
     page.Blit(symbol, 30, 30);
-    ReaderOptions window;
+    ReaderOptions window = ReaderOptions::Window();
     window.MovingStep = 1;
     EXPECT_GT(Read(page, window).size(), 1u);  // the window lists it again from a band above its bars
 
     ReaderOptions strict = window;
-    strict.Strict = true;
+    strict.Method = ReadMethod::Fast;
     const std::vector<Barcode> found = Read(page, strict);
     ASSERT_EQ(found.size(), 1u);
     // Even the band centred just above the bars measures the code from its own rows.
@@ -240,10 +260,10 @@ TEST(CleanRead, NeedsTenNarrowWidthsOfQuietZoneOnBothSides)
         MonoPage page(500, 200);
         page.Blit(symbol, 30, 30);
         page.FillRect(bars.Right + gap, bars.Top, bars.Right + gap + 30, bars.Bottom);
-        ReaderOptions options;
+        ReaderOptions options = ReaderOptions::Window();
         options.Types = BarcodeType::Code39;
         ASSERT_EQ(Read(page, options).size(), 1u);
-        options.Strict = true;
+        options.Method = ReadMethod::Fast;
         EXPECT_EQ(Read(page, options).size(), gap >= 20 ? 1u : 0u);
     }
 }
@@ -261,8 +281,8 @@ TEST(CleanRead, ReadsACodeBesideSpeckleOnItsRows)
         for (std::int32_t y = 0; y < page.Height(); ++y)
             for (std::int32_t x = 0; x < 700; ++x) page.SetBlack(x, y, random() % 2 == 0);
         page.Blit(symbol, 760, 60);
-        ReaderOptions options;
-        options.Strict = true;
+        ReaderOptions options = ReaderOptions::Window();
+        options.Method = ReadMethod::Fast;
         const std::vector<Barcode> found = Read(page, options);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].Text, "89704769");

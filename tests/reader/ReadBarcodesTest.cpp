@@ -54,7 +54,7 @@ PackedPicture Pack(const MonoPage& Page, bool BlackIsOne, std::int32_t Padding, 
 ScanSettings SettingsOf(const ReaderOptions& Options)
 {
     const BarcodeType Type = *Options.Types.Single();
-    return {Options.HeadSize, Options.MovingStep, Options.MaxCodes, Options.MinLen, Options.MaxLen,
+    return {Options.HeadSize, Options.MovingStep, Options.MaxCodes, *Options.MinLen, Options.MaxLen,
             Type == BarcodeType::I2of5 ? syI2of5 : Type == BarcodeType::Code39 ? syCode39 : syPharmaCode};
 }
 
@@ -77,16 +77,19 @@ std::vector<Barcode> WindowResults(const MonoPage& Page, bool BlackIsOne, const 
     return Results;
 }
 
-// Code32 is the library's own addition: the window shows only the number.
+// Code32 and Raw are the library's own additions: the window shows only the number.
 std::vector<Barcode> WithoutCode32(std::vector<Barcode> Results)
 {
-    for (Barcode& Result : Results) Result.Code32.clear();
+    for (Barcode& Result : Results) {
+        Result.Code32.clear();
+        Result.Raw.clear();
+    }
     return Results;
 }
 
 ReaderOptions OptionsFor(BarcodeType Type)
 {
-    ReaderOptions Options;
+    ReaderOptions Options = ReaderOptions::Window();
     Options.Types = Type;
     return Options;
 }
@@ -182,7 +185,7 @@ TEST(ReadBarcodes, ReadsFromSeveralThreadsAtOnce)
     std::vector<std::vector<Barcode>> Alone;
     for (const MonoPage& Page : Pages) {
         Pictures.push_back(Pack(Page, true, 3, false));
-        Alone.push_back(ReadBarcodes(Pictures.back().View(Page, true)));
+        Alone.push_back(ReadBarcodes(Pictures.back().View(Page, true), ReaderOptions::Window()));
         ASSERT_EQ(Alone.back().size(), 1u);
     }
     std::vector<std::vector<std::vector<Barcode>>> Together(Pages.size());
@@ -190,11 +193,45 @@ TEST(ReadBarcodes, ReadsFromSeveralThreadsAtOnce)
         std::vector<std::jthread> Threads;
         for (std::size_t t = 0; t < Pages.size(); ++t)
             Threads.emplace_back([&, t] {
-                for (int Round = 0; Round < 25; ++Round) Together[t].push_back(ReadBarcodes(Pictures[t].View(Pages[t], true)));
+                for (int Round = 0; Round < 25; ++Round)
+                    Together[t].push_back(ReadBarcodes(Pictures[t].View(Pages[t], true), ReaderOptions::Window()));
             });
     }
     for (std::size_t t = 0; t < Pages.size(); ++t)
         for (const std::vector<Barcode>& Results : Together[t]) EXPECT_EQ(Results, Alone[t]);
+}
+
+// The default read finds every type in every orientation, Interleaved 2 of 5 from 4
+// digits unless a least length is given, a Code 32 as a Code 39 with its reading.
+TEST(ReadBarcodes, DefaultOptionsReadEveryTypeAndTurn)
+{
+    MonoPage Page(700, 420);
+    Page.Blit(DrawWithZint("C25INTER", "12"), 20, 20);
+    Page.Blit(DrawWithZint("C25INTER", "1234"), 20, 160);
+    Page.Blit(DrawWithZint("CODE32", "12345678"), 20, 300);
+    const MonoPage Turned = DrawWithZint("CODE39", "TURNED", {"--rotate=90"});
+    Page.Blit(Turned, 600 - Turned.Width() / 2, 40);
+    const PackedPicture Picture = Pack(Page, true, 0, false);
+
+    const auto Texts = [&](const ReaderOptions& Options) {
+        std::vector<std::string> Found;
+        for (const Barcode& Code : ReadBarcodes(Picture.View(Page, true), Options))
+            Found.push_back(std::string(BarcodeTypeName(Code.Type)) + " " + Code.Text + " " +
+                            std::to_string(Code.Orientation) +
+                            (Code.Readings.empty() ? "" : " " + Code.Readings[0].Name + " " + Code.Readings[0].Text));
+        std::sort(Found.begin(), Found.end());
+        return Found;
+    };
+    const std::vector<std::string> Default = {"code39 3PRM8N 0 code32 A123456788", "code39 TURNED 270", "i2of5 1234 0"};
+    EXPECT_EQ(Texts(ReaderOptions{}), Default);
+    EXPECT_EQ(Texts(ReaderOptions::Fast()), Default);
+    ReaderOptions Short;
+    Short.MinLen = 2;
+    const std::vector<std::string> WithShort = Texts(Short);
+    EXPECT_NE(std::find(WithShort.begin(), WithShort.end(), "i2of5 12 0"), WithShort.end());
+    ReaderOptions Pharma;
+    Pharma.Types = BarcodeType::Pharma;
+    EXPECT_EQ(Texts(Pharma), std::vector<std::string>{"pharma 123456788 0 code32 A123456788"});
 }
 
 struct RefusedView {
@@ -249,6 +286,11 @@ TEST(ReadBarcodes, RefusesOptionsOutOfRangeAndPicturesPastTheLimits)
         {[](ReaderOptions& O) { O.MaxLen = 64; }, "the most code length is 64; it must be from 1 to 63"},
         {[](ReaderOptions& O) { O.Types = BarcodeTypes(); }, "no barcode type is asked for"},
         {[](ReaderOptions& O) { O.Rotate = Orientations::Of(45); }, "no orientation is asked for"},
+        {[](ReaderOptions& O) { O.Method = ReadMethod::Window; }, "the window's read takes one type: i2of5, code39 or pharma"},
+        {[](ReaderOptions& O) { O = ReaderOptions::Window(), O.Types = BarcodeType::Pzn; },
+         "the window's read takes one type: i2of5, code39 or pharma"},
+        {[](ReaderOptions& O) { O = ReaderOptions::Window(), O.Rotate = Orientations::All(); },
+         "the window's read reads upright codes only"},
     };
     for (const Case& C : Cases) {
         ReaderOptions Options;

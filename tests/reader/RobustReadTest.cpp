@@ -177,16 +177,20 @@ std::vector<Barcode> Read(const MonoPage& Page, const ReaderOptions& Options)
 // The window's read of one type, as it is.
 std::vector<Barcode> WindowRead(const MonoPage& Page, BarcodeType Type)
 {
-    ReaderOptions options;
+    ReaderOptions options = ReaderOptions::Window();
     options.Types = Type;
     return Read(Page, options);
 }
 
-ReaderOptions RobustOptions(BarcodeTypes Types = BarcodeTypes::All())
+// The three types that each take a Code 32 symbol as pharma.
+const BarcodeTypes WindowTypes = BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39 | BarcodeType::Pharma;
+
+// The robust read with the window's lengths, number of codes and upright turn.
+ReaderOptions RobustOptions(BarcodeTypes Types = WindowTypes)
 {
-    ReaderOptions options;
+    ReaderOptions options = ReaderOptions::Window();
     options.Types = Types;
-    options.Robust = true;
+    options.Method = ReadMethod::Robust;
     return options;
 }
 
@@ -312,7 +316,7 @@ TEST(RobustRead, ReadsBlurredGreyScans)
         const MonoPage page = PageAround(symbol);
         const std::vector<std::uint8_t> grey = GreyScan(page, 23);
         const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
-        ReaderOptions window;
+        ReaderOptions window = ReaderOptions::Window();
         window.Types = c.Type;
         EXPECT_TRUE(ReadBarcodes(view, window).empty());
         ExpectRobustReads(c, ReadBarcodes(view, RobustOptions()), InkBox(symbol, 0, 0), 3);
@@ -380,7 +384,7 @@ TEST(RobustRead, FindsNothingInPrintThatTemptsAGuard)
     MonoPage noise(900, 700);
     for (std::int32_t y = 0; y < noise.Height(); ++y)
         for (std::int32_t x = 0; x < noise.Width(); ++x) noise.SetBlack(x, y, random() % 100 < 30);
-    ReaderOptions options = RobustOptions(BarcodeTypes::All() | BarcodeType::Code39Ascii | BarcodeType::Pzn);
+    ReaderOptions options = RobustOptions(BarcodeTypes::All());
     options.Rotate = Orientations::All();
     options.MinLen = 1;
     for (const auto& [name, page] : {std::pair{"strokes", &strokes}, std::pair{"ruler", &ruler},

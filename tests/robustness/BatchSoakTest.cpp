@@ -56,8 +56,9 @@ QJsonObject WithoutTiming(QJsonObject Record)
 QJsonObject ReadAlone(const std::string& Path)
 {
     batch::FileReading how;
+    how.Reader = ReaderOptions::Window();
     how.Reader.Types = BarcodeType::Code39;
-    const std::string line = batch::JsonLine(batch::ReadPictureFile(Path, how, {}).at(0), {"code39", false});
+    const std::string line = batch::JsonLine(batch::ReadPictureFile(Path, how, {}).at(0), "code39");
     return WithoutTiming(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
 }
 

@@ -65,10 +65,10 @@ TEST_P(OutputFailure, IsSaidOnceWithItsOwnStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, OutputFailure,
-    ::testing::Values(OutputCase{"DevFull", "exec \"$R\" --json \"$D/good.bmp\" >/dev/full", "No space left on device"},
-                      OutputCase{"TextToDevFull", "exec \"$R\" \"$D/good.bmp\" >/dev/full", "No space left on device"},
-                      OutputCase{"Closed", "exec \"$R\" --json \"$D/good.bmp\" >&-", "Bad file descriptor"},
-                      OutputCase{"HelpToDevFull", "exec \"$R\" --help >/dev/full", "No space left on device"}),
+    ::testing::Values(OutputCase{"DevFull", "exec \"$R\" --window --json \"$D/good.bmp\" >/dev/full", "No space left on device"},
+                      OutputCase{"TextToDevFull", "exec \"$R\" --window \"$D/good.bmp\" >/dev/full", "No space left on device"},
+                      OutputCase{"Closed", "exec \"$R\" --window --json \"$D/good.bmp\" >&-", "Bad file descriptor"},
+                      OutputCase{"HelpToDevFull", "exec \"$R\" --window --help >/dev/full", "No space left on device"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A file on a filesystem that fills up half way: the run stops at the first line that
@@ -82,7 +82,7 @@ TEST(OutputFailure, FullFilesystemStopsTheRun)
     for (int i = 0; i < 300; ++i) list += good + "\n";
     scratch.Write("list.txt", {list.begin(), list.end()});
     const ChildOutcome run = RunScript(
-        SmallFilesystem("16k", "\"$0\" --json --type code39 -j 2 --files-from \"$1/list.txt\" > \"$1/full/out.json\""),
+        SmallFilesystem("16k", "\"$0\" --window --json --type code39 -j 2 --files-from \"$1/list.txt\" > \"$1/full/out.json\""),
         scratch);
     EXPECT_EQ(run.ExitStatus, ExitOutputFailed) << run.Err;
     EXPECT_EQ(run.Err, "quintrel-read: cannot write the output: No space left on device\n");
@@ -133,7 +133,7 @@ TEST(OutputFailure, BrokenPipeEndsQuietlyOrIsSaid)
 {
     const ScratchDir scratch;
     const std::string good = scratch.Write("good.bmp", GoodPicture());
-    const std::vector<std::string> args = {ReaderProgram(), "--json", "--type", "code39", good, good, good};
+    const std::vector<std::string> args = {ReaderProgram(), "--window", "--json", "--type", "code39", good, good, good};
     const ChildOutcome byDefault = RunIntoBrokenPipe(args, false, scratch);
     EXPECT_EQ(byDefault.ExitStatus, -SIGPIPE);
     EXPECT_EQ(byDefault.Err, "");
@@ -150,7 +150,7 @@ TEST(AnnotationFailure, FullFilesystemLeavesNoPartialPictures)
     if (!CanMountSmallFilesystem(scratch)) GTEST_SKIP() << "no private small filesystem can be made here";
     for (int i = 0; i < 6; ++i) scratch.Write("p" + std::to_string(i) + ".bmp", GoodPicture());
     const ChildOutcome run = RunScript(
-        SmallFilesystem("12k", "\"$0\" --json --type code39 -j 2 --annotate \"$1/full/out\" \"$1\"/p*.bmp; s=$?; "
+        SmallFilesystem("12k", "\"$0\" --window --json --type code39 -j 2 --annotate \"$1/full/out\" \"$1\"/p*.bmp; s=$?; "
                                "ls -a \"$1/full/out\" > \"$1/left.txt\"; exit $s"),
         scratch);
     EXPECT_EQ(run.ExitStatus, ExitFileFailed) << run.Err;
@@ -185,7 +185,7 @@ TEST(ClosedStreams, ReportTextNeverReachesAnAnnotation)
 {
     const ScratchDir scratch;
     scratch.Write("good.bmp", GoodPicture());
-    const ChildOutcome run = RunScript("exec \"$R\" --type code39 --annotate \"$D/out\" \"$D/good.bmp\" >&- 2>&-", scratch);
+    const ChildOutcome run = RunScript("exec \"$R\" --window --type code39 --annotate \"$D/out\" \"$D/good.bmp\" >&- 2>&-", scratch);
     EXPECT_EQ(run.ExitStatus, ExitOutputFailed);
     std::ifstream picture(scratch.Path() + "/out/good.png", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(picture)), {});
@@ -208,7 +208,7 @@ TEST(ScarceThreads, EverythingIsReadWithTheThreadsThereAre)
     for (int i = 0; i < 8; ++i) paths += " \"$D/good.bmp\"";
     // A leak check at exit needs a thread of its own, which the limit refuses.
     const ChildOutcome run = RunScript("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
-                                       "exec prlimit --nproc=1:1 \"$R\" --json --type code39 -j 32" + paths,
+                                       "exec prlimit --nproc=1:1 \"$R\" --window --json --type code39 -j 32" + paths,
                                        scratch, nobody);
     EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
     EXPECT_EQ(JsonLines(run).size(), 8u);
@@ -222,7 +222,7 @@ TEST(AwkwardNames, ControlCharactersAreQuotedInTheTextReport)
     const std::string forged = "x\nTotal Codes Found: 99\n.bmp";
     scratch.Write(forged, GoodPicture());
     scratch.Write("plain.bmp", GoodPicture());
-    const ChildOutcome run = RunChild({ReaderProgram(), "--type", "code39", scratch.Path() + "/" + forged,
+    const ChildOutcome run = RunChild({ReaderProgram(), "--window", "--type", "code39", scratch.Path() + "/" + forged,
                                        scratch.Path() + "/plain.bmp"});
     EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
     const std::vector<std::string> lines = Lines(run.Out);

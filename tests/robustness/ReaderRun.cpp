@@ -44,7 +44,7 @@ const std::vector<std::uint8_t>& GoodPicture()
 ChildOutcome RunReader(const std::vector<std::string>& Paths, const std::vector<std::string>& Options,
                        std::optional<uid_t> RunAs)
 {
-    std::vector<std::string> argv = {ReaderProgram(), "--type", "code39", "--json"};
+    std::vector<std::string> argv = {ReaderProgram(), "--window", "--type", "code39", "--json"};
     argv.insert(argv.end(), Options.begin(), Options.end());
     argv.push_back("--");
     argv.insert(argv.end(), Paths.begin(), Paths.end());

@@ -41,7 +41,7 @@ TEST(ScannerFiles, EveryPageOfATiffIsReadAndNamed)
                              "convert PAGE-ONE.bmp -compress Group4 p1.tif; "
                              "convert -size 300x200 xc:white -monochrome -compress Group4 p2.tif; "
                              "convert PAGE-THREE.bmp -compress Group4 p3.tif; tiffcp p1.tif p2.tif p3.tif scan.tif; ";
-    const ChildOutcome json = RunScript(make + "exec \"$R\" --json --type code39 scan.tif", scratch);
+    const ChildOutcome json = RunScript(make + "exec \"$R\" --window --json --type code39 scan.tif", scratch);
     ASSERT_EQ(json.ExitStatus, ExitCodesFound) << json.Err;
     const std::vector<QJsonObject> lines = JsonLines(json);
     ASSERT_EQ(lines.size(), 3u) << json.Out;
@@ -54,7 +54,7 @@ TEST(ScannerFiles, EveryPageOfATiffIsReadAndNamed)
     EXPECT_TRUE(TextsOf(lines[1]).empty());
     EXPECT_EQ(TextsOf(lines[2]), std::vector<std::string>{"PAGE-THREE"});
 
-    const ChildOutcome text = RunScript("exec \"$R\" --type code39 scan.tif", scratch);
+    const ChildOutcome text = RunScript("exec \"$R\" --window --type code39 scan.tif", scratch);
     const std::vector<std::string> textLines = Lines(text.Out);
     ASSERT_FALSE(textLines.empty());
     EXPECT_EQ(textLines[0], "scan.tif, page 1 of 3");
@@ -62,7 +62,7 @@ TEST(ScannerFiles, EveryPageOfATiffIsReadAndNamed)
     EXPECT_NE(text.Out.find("\nscan.tif, page 3 of 3\nTotal Codes Found: 1\n"), std::string::npos) << text.Out;
 
     // Each page gets a picture of its own.
-    const ChildOutcome annotated = RunScript("exec \"$R\" --type code39 --annotate out scan.tif >/dev/null", scratch);
+    const ChildOutcome annotated = RunScript("exec \"$R\" --window --type code39 --annotate out scan.tif >/dev/null", scratch);
     EXPECT_EQ(annotated.ExitStatus, ExitCodesFound) << annotated.Err;
     for (const char* name : {"scan-p1.png", "scan-p2.png", "scan-p3.png"})
         EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/out/" + name)) << name;
@@ -83,7 +83,7 @@ TEST(ScannerFiles, AFolderOfEveryFormatGivesTheSameCodes)
         "convert MIXED-39.bmp -negate -depth 8 -define quantum:polarity=min-is-black scans/black-first.tif; "
         "convert MIXED-39.bmp -depth 8 page.png; img2pdf --output scans/page.pdf page.png; "
         "cp MIXED-39.bmp scans/not-a-picture.txt; ";
-    const ChildOutcome run = RunScript(make + "exec \"$R\" --json --type code39 scans", scratch);
+    const ChildOutcome run = RunScript(make + "exec \"$R\" --window --json --type code39 scans", scratch);
     EXPECT_EQ(run.ExitStatus, ExitCodesFound) << run.Err;
     const std::vector<QJsonObject> lines = JsonLines(run);
     ASSERT_EQ(lines.size(), 8u) << run.Out;
@@ -97,7 +97,7 @@ TEST(ScannerFiles, PicturesComeFromStandardInputAndFromLists)
 {
     const ScratchDir scratch;
     const ChildOutcome piped =
-        RunScript(std::string(DrawSymbols) + "convert PAGE-ONE.bmp piped.png; exec \"$R\" --json --type code39 - < piped.png",
+        RunScript(std::string(DrawSymbols) + "convert PAGE-ONE.bmp piped.png; exec \"$R\" --window --json --type code39 - < piped.png",
                   scratch);
     EXPECT_EQ(piped.ExitStatus, ExitCodesFound) << piped.Err;
     const std::vector<QJsonObject> pipedLines = JsonLines(piped);
@@ -108,7 +108,7 @@ TEST(ScannerFiles, PicturesComeFromStandardInputAndFromLists)
     // find -print0 | quintrel-read --files-from0 -: names with spaces and line feeds survive.
     const ChildOutcome listed = RunScript(
         "mkdir -p 'a dir'; cp PAGE-ONE.bmp 'a dir/first one.bmp'; cp PAGE-THREE.bmp \"$(printf 'two\\nlines.bmp')\"; "
-        "printf 'a dir/first one.bmp\\0two\\nlines.bmp\\0missing.bmp\\0' | exec \"$R\" --json --type code39 "
+        "printf 'a dir/first one.bmp\\0two\\nlines.bmp\\0missing.bmp\\0' | exec \"$R\" --window --json --type code39 "
         "--files-from0 - PAGE-ONE.bmp",
         scratch);
     EXPECT_EQ(listed.ExitStatus, ExitFileFailed) << listed.Err;
@@ -121,7 +121,7 @@ TEST(ScannerFiles, PicturesComeFromStandardInputAndFromLists)
     EXPECT_EQ(lines[3]["file"].toString(), QStringLiteral("PAGE-ONE.bmp"));
     EXPECT_EQ(Lines(listed.Err), std::vector<std::string>{"missing.bmp: it cannot be opened: No such file or directory"});
 
-    const ChildOutcome twice = RunScript("exec \"$R\" --files-from - - </dev/null", scratch);
+    const ChildOutcome twice = RunScript("exec \"$R\" --window --files-from - - </dev/null", scratch);
     EXPECT_EQ(twice.ExitStatus, 2);
     EXPECT_EQ(twice.Err, "quintrel-read: standard input (-) is named more than once\n");
 }
@@ -133,8 +133,8 @@ TEST(ScannerFiles, ATightMemoryBudgetChangesNothingButTheWaiting)
     const ScratchDir scratch;
     const std::string make = std::string(DrawSymbols) +
                              "for i in 1 2 3 4 5 6; do convert PAGE-ONE.bmp -depth 8 -type Grayscale g$i.png; done; ";
-    const ChildOutcome alone = RunScript(make + "exec \"$R\" --json --type code39 -j 1 g1.png g2.png g3.png g4.png g5.png g6.png", scratch);
-    const ChildOutcome tight = RunScript("exec \"$R\" --json --type code39 -j 4 --memory 1k g1.png g2.png g3.png g4.png g5.png g6.png", scratch);
+    const ChildOutcome alone = RunScript(make + "exec \"$R\" --window --json --type code39 -j 1 g1.png g2.png g3.png g4.png g5.png g6.png", scratch);
+    const ChildOutcome tight = RunScript("exec \"$R\" --window --json --type code39 -j 4 --memory 1k g1.png g2.png g3.png g4.png g5.png g6.png", scratch);
     EXPECT_EQ(tight.ExitStatus, ExitCodesFound) << tight.Err;
     const std::vector<QJsonObject> aloneLines = JsonLines(alone);
     const std::vector<QJsonObject> tightLines = JsonLines(tight);
@@ -150,7 +150,7 @@ TEST(ScannerFiles, AnyDisplaySettingIsIgnored)
     const ScratchDir scratch;
     for (const std::string platform : {"wayland", "no-such-platform", "xcb"}) {
         const ChildOutcome run = RunScript(std::string(DrawSymbols) + "unset DISPLAY WAYLAND_DISPLAY; QT_QPA_PLATFORM=" +
-                                               platform + " exec \"$R\" --type code39 --annotate out PAGE-ONE.bmp",
+                                               platform + " exec \"$R\" --window --type code39 --annotate out PAGE-ONE.bmp",
                                            scratch);
         EXPECT_EQ(run.ExitStatus, ExitCodesFound) << platform << ": " << run.Err;
         EXPECT_EQ(run.Err, "") << platform;
