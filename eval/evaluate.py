@@ -348,17 +348,17 @@ def parse_arguments() -> argparse.Namespace:
     parser.add_argument("--out", type=Path, default=ROOT / "build-eval", help="scratch directory (build-eval)")
     parser.add_argument("--reader", default=str(ROOT / "build" / "cli" / "quintrel-read"),
                         help="the reader's command, with any options every read gets")
-    parser.add_argument("--window", default="", help="options of the window's read (default: none)")
-    parser.add_argument("--robust", default="--robust --type all")
-    parser.add_argument("--any-orientation", default="--type all --rotate all")
-    parser.add_argument("--upright-step", default="--step 4",
+    parser.add_argument("--window", default="--window", help="options of the window's read (default: --window)")
+    parser.add_argument("--robust", default="", help="options of the default read, the robust one (default: none)")
+    parser.add_argument("--any-orientation", default="--fast")
+    parser.add_argument("--upright-step", default="--window --step 4",
                         help="the upright read of the orientation check, run once per type")
-    parser.add_argument("--all-step", default="--type all --rotate all --step 4")
-    parser.add_argument("--photo", default="--robust --type all --rotate all",
+    parser.add_argument("--all-step", default="--fast --step 4")
+    parser.add_argument("--photo", default="",
                         help="options of the default read, measured on the photo corpus")
-    parser.add_argument("--code128", default="--robust --type code128,gs1-128 --rotate all --max-len 63",
+    parser.add_argument("--code128", default="--type code128,gs1-128",
                         help="the read of the Code 128 corpus")
-    parser.add_argument("--code128-fast", default="--type code128,gs1-128 --rotate all --max-len 63",
+    parser.add_argument("--code128-fast", default="--fast --type code128,gs1-128",
                         help="the fast read of the Code 128 corpus")
     parser.add_argument("--corpus", action="append", choices=list(make_corpora.CORPORA),
                         help="only this corpus (again for more)")
