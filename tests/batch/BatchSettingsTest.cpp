@@ -75,11 +75,11 @@ TEST(BatchSettingsTest, AnEncodingNotOfThisVersionIsRefused)
 {
     const std::string good = EncodeSettings(Unusual());
     const std::size_t firstField = good.find('\0') + 1;
-    const std::string robustField = "robust"s + '\0' + "1" + '\0' + "1";
-    const std::size_t robust = good.find(robustField);
-    ASSERT_NE(robust, std::string::npos);
-    const std::string before = good.substr(0, robust);
-    const std::string after = good.substr(robust + robustField.size());
+    const std::string windowField = "window"s + '\0' + "1" + '\0' + "1";
+    const std::size_t window = good.find(windowField);
+    ASSERT_NE(window, std::string::npos);
+    const std::string before = good.substr(0, window);
+    const std::string after = good.substr(window + windowField.size());
     const struct {
         const char* What;
         std::string Encoded;
@@ -90,10 +90,10 @@ TEST(BatchSettingsTest, AnEncodingNotOfThisVersionIsRefused)
         {"a field missing", before + after},
         {"a field unknown", good + "fast"s + '\0' + "1" + '\0' + "1"},
         {"a field twice", good + good.substr(firstField)},
-        {"a value out of its form", before + "robust"s + '\0' + "1" + '\0' + "2" + after},
-        {"a wrong length", before + "robust"s + '\0' + "99" + '\0' + "1" + after},
+        {"a value out of its form", before + "window"s + '\0' + "1" + '\0' + "2" + after},
+        {"a wrong length", before + "window"s + '\0' + "99" + '\0' + "1" + after},
     };
-    EXPECT_NO_THROW(DecodeSettings(before + robustField + after));
+    EXPECT_NO_THROW(DecodeSettings(before + windowField + after));
     for (const auto& c : cases) EXPECT_THROW(DecodeSettings(c.Encoded), Error) << c.What;
 }
 
