@@ -62,7 +62,7 @@ struct GreyPicture {
 
 std::vector<std::string> CodeTexts(const ImageView& Picture, Binarization Method)
 {
-    ReaderOptions options;
+    ReaderOptions options = ReaderOptions::Window();
     options.Types = BarcodeType::Code39;
     options.Binarize = Method;
     std::vector<std::string> texts;
