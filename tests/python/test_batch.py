@@ -50,7 +50,9 @@ def folder(tmp_path_factory, pictures):
     ["--window", "--json", "--type", "code39"], ["--window", "--strict", "--type", "pharma"],
 ], ids=["default json", "default plain", "fast text", "fast json", "window json", "window text"])
 def test_a_folder_reads_as_quintrel_read_reads_it(folder, mode):
-    words = [*mode, folder]
+    # The sanitized build on a loaded machine can take minutes over a large page: no file
+    # may reach its time limit in one run and not in the other.
+    words = [*mode, "--timeout", "600", folder]
     assert_same_run(run_batch("-j", "2", *words, command=SCRIPT), run_quintrel_read(*words))
 
 
