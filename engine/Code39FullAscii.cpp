@@ -3,8 +3,11 @@
 namespace quintrel {
 namespace {
 
-// The character a pair stands for, or nothing when the pair means nothing.
-std::optional<char> PairCharacter(char Shift, char Letter)
+bool IsShift(char Character) { return Character == '$' || Character == '%' || Character == '/' || Character == '+'; }
+
+} // namespace
+
+std::optional<char> FullAsciiPair(char Shift, char Letter)
 {
     const bool capital = Letter >= 'A' && Letter <= 'Z';
     const int index = Letter - 'A';
@@ -30,10 +33,6 @@ std::optional<char> PairCharacter(char Shift, char Letter)
     return std::nullopt;
 }
 
-bool IsShift(char Character) { return Character == '$' || Character == '%' || Character == '/' || Character == '+'; }
-
-} // namespace
-
 std::optional<std::string> DecodeFullAscii(std::string_view Text)
 {
     std::string decoded;
@@ -44,7 +43,7 @@ std::optional<std::string> DecodeFullAscii(std::string_view Text)
             continue;
         }
         if (i + 1 == Text.size()) return std::nullopt;
-        const std::optional<char> character = PairCharacter(Text[i], Text[i + 1]);
+        const std::optional<char> character = FullAsciiPair(Text[i], Text[i + 1]);
         if (!character) return std::nullopt;
         decoded += *character;
         anyPair = true;
