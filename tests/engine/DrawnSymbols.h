@@ -9,6 +9,7 @@
 #include "tests/support/MonoPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,24 @@ inline std::vector<std::int32_t> WithInkSpread(std::vector<std::int32_t> Runs, s
     // Bars are positive and spaces negative: adding widens the one and narrows the other.
     for (std::int32_t& Run : Runs) Run += Pixels;
     return Runs;
+}
+
+// The runs stretched along the line as a picture taken at a slant is: each pixel at x moves
+// to x (1 + Growth x / length), so that the far end's modules are 1 + 2 Growth times the near end's.
+inline std::vector<std::int32_t> Stretched(const std::vector<std::int32_t>& Runs, double Growth)
+{
+    double length = 0;
+    for (const std::int32_t run : Runs) length += std::abs(run);
+    const auto at = [&](double X) { return static_cast<std::int32_t>(std::lround(X * (1 + Growth * X / length))); };
+    std::vector<std::int32_t> stretched;
+    double edge = 0;
+    for (const std::int32_t run : Runs) {
+        const double next = edge + std::abs(run);
+        const std::int32_t width = at(next) - at(edge);
+        stretched.push_back(run > 0 ? width : -width);
+        edge = next;
+    }
+    return stretched;
 }
 
 // Rows of bars that hold no code, named: a ruler with longer marks every five and ten, and

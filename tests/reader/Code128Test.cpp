@@ -14,6 +14,7 @@ namespace {
 
 using testing::DrawWithZint;
 using testing::MiddleRowRuns;
+using testing::Stretched;
 using testing::WithInkSpread;
 
 // Code 128 and GS1-128 in zint's numbering.
@@ -21,24 +22,6 @@ const std::string Code128Zint = "20";
 const std::string Gs1Zint = "16";
 
 constexpr std::size_t MostValues = 200;
-
-// The runs stretched along the line as a picture taken at a slant is: each pixel at x moves
-// to x (1 + Growth x / length), so that the far end's modules are 1 + 2 Growth times the near end's.
-RunList Stretched(const RunList& Runs, double Growth)
-{
-    double length = 0;
-    for (const std::int32_t run : Runs) length += std::abs(run);
-    const auto at = [&](double X) { return static_cast<std::int32_t>(std::lround(X * (1 + Growth * X / length))); };
-    RunList stretched;
-    double edge = 0;
-    for (const std::int32_t run : Runs) {
-        const double next = edge + std::abs(run);
-        const std::int32_t width = at(next) - at(edge);
-        stretched.push_back(run > 0 ? width : -width);
-        edge = next;
-    }
-    return stretched;
-}
 
 // Every symbol a line holds, from whichever bar it starts at.
 std::vector<code128::LineSymbol> SymbolsOn(const LineElements& Line)

@@ -1,0 +1,119 @@
+#include "Codabar.h"
+
+#include "engine/SymbolRows.h"
+#include "reader/RobustWidths.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace quintrel::codabar {
+namespace {
+
+// Bar, space, bar, ... : seven elements, two or three of them wide.
+constexpr std::array<SymbolEntry, 20> CodabarRows = {{
+    {'0', SpelledPattern("nnnnnww"), 0},  {'1', SpelledPattern("nnnnwwn"), 1},  {'2', SpelledPattern("nnnwnnw"), 2},
+    {'3', SpelledPattern("wwnnnnn"), 3},  {'4', SpelledPattern("nnwnnwn"), 4},  {'5', SpelledPattern("wnnnnwn"), 5},
+    {'6', SpelledPattern("nwnnnnw"), 6},  {'7', SpelledPattern("nwnnwnn"), 7},  {'8', SpelledPattern("nwwnnnn"), 8},
+    {'9', SpelledPattern("wnnwnnn"), 9},  {'-', SpelledPattern("nnnwwnn"), 10}, {'$', SpelledPattern("nnwwnnn"), 11},
+    {':', SpelledPattern("wnnnwnw"), 12}, {'/', SpelledPattern("wnwnnnw"), 13}, {'.', SpelledPattern("wnwnwnn"), 14},
+    {'+', SpelledPattern("nnwnwnw"), 15}, {'A', SpelledPattern("nnwwnwn"), 16}, {'B', SpelledPattern("nwnwnnw"), 17},
+    {'C', SpelledPattern("nnnwnww"), 18}, {'D', SpelledPattern("nnnwwwn"), 19},
+}};
+constexpr SymbolTable CodabarTable(CodabarRows);
+constexpr std::array<char, 4> StartStops = {'A', 'B', 'C', 'D'};
+
+// How far the widths move towards each character's own: enough to follow a code whose
+// scale changes along it, little enough that one bad character does not throw them off.
+constexpr float FollowWeight = 0.3f;
+// The gap between characters is a narrow space as printed; some printers make it wider,
+// never as wide as a quiet zone.
+constexpr float MostGapWideness = 1.6f;
+// A character may be this much wider or narrower than the widths so far make it: room for
+// a little perspective, while a run of text strokes that happen to fit a pattern's classes
+// seldom keep to the code's widths.
+constexpr float MostScaleChange = 1.25f;
+// The quiet zone is ten narrow widths, the start character's first bar and space two: a
+// cheap test that passes over most of a line before any character is measured.
+constexpr float LeastQuietToFirstPair = 3;
+
+bool IsStartStop(char Character)
+{
+    return Character >= 'A' && Character <= 'D';
+}
+
+// The character of the seven elements from First on against Widths, and their classes in Wide.
+std::optional<char> ReadCharacter(const LineElements& Line, std::size_t First, const ElementWidths& Widths,
+                                  std::span<std::uint8_t, CharacterElements> Wide)
+{
+    if (First + CharacterElements > Line.Size()) return std::nullopt;
+    std::array<float, CharacterElements> wideness{};
+    for (std::size_t i = 0; i < CharacterElements; ++i)
+        wideness[i] = Widths.Wideness(Line.IsBar(First + i), Line.Width(First + i));
+    const PatternFit fit = FitPattern(wideness, CodabarTable);
+    if (!ClearFit(fit)) return std::nullopt;
+    PatternClasses(fit.Pattern, Wide);
+    // The character's width against what the widths so far make of its classes.
+    float expected = 0;
+    for (std::size_t i = 0; i < CharacterElements; ++i) {
+        const bool bar = Line.IsBar(First + i);
+        expected += Wide[i] != 0 ? (bar ? Widths.WideBar : Widths.WideSpace) : (bar ? Widths.NarrowBar : Widths.NarrowSpace);
+    }
+    const float scale = (Line.End(First + CharacterElements - 1) - Line.Begin(First)) / expected;
+    if (scale > MostScaleChange || scale * MostScaleChange < 1) return std::nullopt;
+    return CharacterByPattern(fit.Pattern, CodabarTable);
+}
+
+// The widths of the start character at First, one of A to D, with its quiet zone before it.
+std::optional<ElementWidths> MeasureStart(const LineElements& Line, std::size_t First)
+{
+    if (First == 0 || First + CharacterElements > Line.Size() || !Line.IsBar(First)) return std::nullopt;
+    if (Line.Width(First - 1) < LeastQuietToFirstPair * (Line.Width(First) + Line.Width(First + 1))) return std::nullopt;
+    for (const char start : StartStops) {
+        std::array<std::uint8_t, CharacterElements> wide{};
+        PatternClasses(CodabarTable[static_cast<std::size_t>(ValueByCharacter(start, CodabarTable))].Pattern, wide);
+        const std::optional<ElementWidths> widths = MeasureWidths(Line, First, wide);
+        if (widths && IsQuietZone(Line, First - 1, *widths) && ReadCharacter(Line, First, *widths, wide) == start)
+            return widths;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, std::size_t MostCharacters)
+{
+    std::optional<ElementWidths> widths = MeasureStart(Line, First);
+    if (!widths) return std::nullopt;
+    std::array<std::uint8_t, CharacterElements> wide{};
+    LineSymbol symbol{std::string(1, *ReadCharacter(Line, First, *widths, wide)), First, 0};
+    for (std::size_t gap = First + CharacterElements; gap < Line.Size(); gap += 1 + CharacterElements) {
+        if (widths->Wideness(false, Line.Width(gap)) > MostGapWideness) return std::nullopt;
+        const std::size_t first = gap + 1;
+        const std::optional<char> character = ReadCharacter(Line, first, *widths, wide);
+        if (!character) return std::nullopt;
+        symbol.Characters += *character;
+        if (IsStartStop(*character)) {
+            const std::size_t last = first + CharacterElements - 1;
+            if (symbol.Characters.size() < LeastCharacters + 2 || !IsQuietZone(Line, last + 1, *widths))
+                return std::nullopt;
+            symbol.Last = last;
+            return symbol;
+        }
+        if (symbol.Characters.size() > MostCharacters + 1) return std::nullopt;
+        widths->Follow(Line, first, wide, FollowWeight);
+    }
+    return std::nullopt;
+}
+
+std::string Data(const LineSymbol& Symbol)
+{
+    return Symbol.Characters.size() < 2 ? std::string() : Symbol.Characters.substr(1, Symbol.Characters.size() - 2);
+}
+
+std::string Raw(const LineSymbol& Symbol)
+{
+    return Symbol.Characters;
+}
+
+} // namespace quintrel::codabar
