@@ -2,14 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace quintrel::code128 {
 namespace {
 
 // Values 0 to 105 and the stop's first six elements, widths in modules.
-constexpr std::array<std::array<std::uint8_t, CharacterElements>, Stop + 1> Patterns = {{
+constexpr std::array<SixWidths, Stop + 1> Patterns = {{
     {2, 1, 2, 2, 2, 2}, {2, 2, 2, 1, 2, 2}, {2, 2, 2, 2, 2, 1}, {1, 2, 1, 2, 2, 3}, {1, 2, 1, 3, 2, 2},
     {1, 3, 1, 2, 2, 2}, {1, 2, 2, 2, 1, 3}, {1, 2, 2, 3, 1, 2}, {1, 3, 2, 2, 1, 2}, {2, 2, 1, 2, 1, 3},
     {2, 2, 1, 3, 1, 2}, {2, 3, 1, 2, 1, 2}, {1, 1, 2, 2, 3, 2}, {1, 2, 2, 1, 3, 2}, {1, 2, 2, 2, 3, 1},
@@ -36,16 +35,7 @@ constexpr std::array<std::array<std::uint8_t, CharacterElements>, Stop + 1> Patt
 
 // The stop's last space and final bar together, in modules.
 constexpr float StopTailModules = 3;
-constexpr std::size_t Distances = CharacterElements - 2;
-
-// Edge-to-similar-edge distances are whole modules as printed: a character is taken when
-// each of its four lies within half a module of the value's, and the next best value fits
-// clearly worse, so that a distance near halfway decides nothing.
-constexpr float MostDistanceError = 0.5f;
-constexpr float LeastFitMargin = 0.15f;
-// A character may be this much wider or narrower than eleven of the code's modules so far:
-// room for a little perspective and for scanning's rounding of narrow elements.
-constexpr float MostScaleChange = 1.3f;
+constexpr float MostStopTailError = 0.5f;
 // How far the module width moves towards each character's own: enough to follow a code
 // whose scale changes along it, little enough that one bad character does not throw it off.
 constexpr float FollowWeight = 0.3f;
@@ -72,38 +62,9 @@ struct Fit {
 // The value whose distances fit the elements from First on best, with no module width to hold to when Module is 0.
 std::optional<Fit> FitCharacter(const LineElements& Line, std::size_t First, float Module)
 {
-    if (First + CharacterElements > Line.Size() || !Line.IsBar(First)) return std::nullopt;
-    const float width = Line.Begin(First + CharacterElements) - Line.Begin(First);
-    if (width <= 0) return std::nullopt;
-    if (Module > 0) {
-        const float scale = width / (CharacterModules * Module);
-        if (scale > MostScaleChange || scale * MostScaleChange < 1) return std::nullopt;
-    }
-    std::array<float, Distances> distances{};
-    for (std::size_t j = 0; j < Distances; ++j)
-        distances[j] = (Line.Width(First + j) + Line.Width(First + j + 1)) * CharacterModules / width;
-    float best = std::numeric_limits<float>::max();
-    float second = best;
-    std::uint8_t value = 0;
-    for (std::size_t v = 0; v < Patterns.size(); ++v) {
-        float error = 0;
-        for (std::size_t j = 0; j < Distances; ++j) {
-            const float off = distances[j] - static_cast<float>(Patterns[v][j] + Patterns[v][j + 1]);
-            error += off * off;
-        }
-        if (error < best) {
-            second = best;
-            best = error;
-            value = static_cast<std::uint8_t>(v);
-        } else if (error < second) {
-            second = error;
-        }
-    }
-    for (std::size_t j = 0; j < Distances; ++j)
-        if (std::abs(distances[j] - static_cast<float>(Patterns[value][j] + Patterns[value][j + 1])) > MostDistanceError)
-            return std::nullopt;
-    if (second - best < LeastFitMargin) return std::nullopt;
-    return Fit{value, width};
+    const std::optional<DistanceFit> fit = FitByEdgeDistances(Line, First, Patterns, CharacterModules, Module);
+    if (!fit) return std::nullopt;
+    return Fit{static_cast<std::uint8_t>(fit->Pattern), fit->Width};
 }
 
 // Whether the space Space and the bar Bar beside it span a quiet zone and a two-module bar.
@@ -161,7 +122,7 @@ std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, 
             const std::size_t last = at + StopElements - 1;
             if (last >= Line.Size()) return std::nullopt;
             const float tail = (Line.Width(last - 1) + Line.Width(last)) * CharacterModules / fit->Width;
-            if (std::abs(tail - StopTailModules) > MostDistanceError || !QuietZoneBeside(Line, last + 1, last, module))
+            if (std::abs(tail - StopTailModules) > MostStopTailError || !QuietZoneBeside(Line, last + 1, last, module))
                 return std::nullopt;
             // The start and the check character at least.
             if (symbol.Values.size() < 2 || !CheckHolds(symbol.Values)) return std::nullopt;

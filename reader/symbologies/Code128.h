@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/RobustElements.h"
+#include "reader/symbologies/EdgeDistances.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ inline constexpr std::uint8_t Stop = 106;
 
 // Every character is three bars and three spaces over eleven modules; the stop adds a
 // final bar of two.
-inline constexpr std::size_t CharacterElements = 6;
+inline constexpr std::size_t CharacterElements = SixElements;
 inline constexpr std::size_t StopElements = 7;
 inline constexpr float CharacterModules = 11;
 
