@@ -88,10 +88,15 @@ def turned(picture: np.ndarray, box: tuple[int, int, int, int], orientation: int
     return np.where(sketch.ink, 0, 255).astype(np.uint8), sketch.bars_box
 
 
-def code128_label(rng: random.Random, fault: Fault):
-    """A random symbol drawn with the slice's fault: (symbol, picture 0/255, bars box, attributes)."""
+def random_code128(rng: random.Random) -> tuple[str, symbols.Symbol]:
+    """A kind of this corpus's symbols, and a random symbol of it."""
     kind = rng.choice(symbols.CODE128_KINDS)
-    symbol = symbols.random_code128(rng, kind)
+    return kind, symbols.random_code128(rng, kind)
+
+
+def label(rng: random.Random, fault: Fault, pick=random_code128):
+    """A symbol of pick's drawn with the slice's fault: (symbol, picture 0/255, bars box, attributes)."""
+    kind, symbol = pick(rng)
     spread = rng.randint(*fault.spread)
     module = rng.randint(max(2, abs(spread) + 1), 5)
     height = rng.randint(40, 150)
@@ -109,12 +114,12 @@ def code128_label(rng: random.Random, fault: Fault):
     return symbol, picture, box, orientation, attributes
 
 
-def coded_page(directory: Path, seed: int, index: int, fault: Fault) -> list[dict]:
+def coded_page(directory: Path, seed: int, index: int, fault: Fault, pick=random_code128) -> list[dict]:
     rng = random.Random(f"{seed}-coded-{index}")
     pixels = np.random.default_rng(rng.getrandbits(64))
     width, height = page.page_size("A4", DPI)
     sheet = page.draw_background(rng, width, height, DPI, ("text", "table", "form", "text"))
-    labels = [code128_label(rng, fault) for _ in range(SYMBOLS_PER_PAGE)]
+    labels = [label(rng, fault, pick) for _ in range(SYMBOLS_PER_PAGE)]
     corners = page.place_boxes(rng, [picture.shape[::-1] for _, picture, _, _, _ in labels], width, height, DPI // 4)
     truths = []
     for (symbol, picture, box, orientation, attributes), (x, y) in zip(labels, corners):
@@ -127,23 +132,23 @@ def coded_page(directory: Path, seed: int, index: int, fault: Fault) -> list[dic
                                     {"dpi": DPI, "slice": fault.name, "symbols": truths})]
 
 
-def other_symbology(rng: random.Random) -> np.ndarray:
-    """Another symbology's bars, drawn from zint's modules, as ink."""
-    name, data = rng.choice(OTHER_SYMBOLOGIES)
+def other_symbology(rng: random.Random, others: tuple) -> np.ndarray:
+    """Bars of one of others (zint's name, data), drawn from zint's modules, as ink."""
+    name, data = rng.choice(others)
     runs = symbols.module_runs(symbols.zint_row(name, data))
     module = rng.randint(2, 5)
     sketch = drawing.draw_widths(drawing.module_widths(runs, module), module, rng.randint(60, 150), rng.randint(10, 16))
     return np.rot90(sketch.ink, rng.randint(0, 3))
 
 
-def free_page(directory: Path, seed: int, index: int) -> list[dict]:
+def free_page(directory: Path, seed: int, index: int, others: tuple = OTHER_SYMBOLOGIES) -> list[dict]:
     rng = random.Random(f"{seed}-free-{index}")
     pixels = np.random.default_rng(rng.getrandbits(64))
     kind = FREE_KINDS[index % len(FREE_KINDS)]
     width, height = page.page_size("A4", DPI)
     sheet = page.draw_background(rng, width, height, DPI)
     if kind == "other symbologies":
-        inks = [other_symbology(rng) for _ in range(SYMBOLS_PER_PAGE)]
+        inks = [other_symbology(rng, others) for _ in range(SYMBOLS_PER_PAGE)]
         for ink, (x, y) in zip(inks, page.place_boxes(rng, [i.shape[::-1] for i in inks], width, height, DPI // 4)):
             page.paste_ink(sheet, ink, x, y)
     form = "bmp"
@@ -153,11 +158,14 @@ def free_page(directory: Path, seed: int, index: int) -> list[dict]:
                                     {"dpi": DPI, "slice": f"code-free, {kind}", "symbols": []})]
 
 
-def page_jobs(directory: Path, seed: int, sizes: Sizes) -> list[tuple]:
+def page_jobs(directory: Path, seed: int, sizes: Sizes, pick=random_code128,
+              others: tuple = OTHER_SYMBOLOGIES) -> list[tuple]:
+    """The corpus's pages as jobs; pick and others make another symbology's corpus of the same
+    slices (pick: a module-level function, which a pool's workers can be handed)."""
     pages_per_slice = -(-sizes.symbols_per_slice // SYMBOLS_PER_PAGE)
     jobs = []
     for fault in SLICES:
         for _ in range(pages_per_slice):
-            jobs.append((coded_page, (directory, seed, len(jobs), fault)))
-    jobs += [(free_page, (directory, seed, index)) for index in range(sizes.free_pages)]
+            jobs.append((coded_page, (directory, seed, len(jobs), fault, pick)))
+    jobs += [(free_page, (directory, seed, index, others)) for index in range(sizes.free_pages)]
     return jobs

@@ -20,6 +20,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 import code128_corpus
+import code93_codabar_corpus
 import corpus_files
 import degraded_corpus
 import formats_corpus
@@ -135,13 +136,15 @@ PEER_COMMANDS = {
     ("zbar", "narrow-wide"): "pyzbar.decode(symbols=[I25, CODE39])",
     ("zxing", "code128"): "zxingcpp.read_barcodes(formats=Code128, try_rotate=True, try_downscale=False)",
     ("zbar", "code128"): "pyzbar.decode(symbols=[CODE128])",
+    ("zxing", "code93-codabar"): "zxingcpp.read_barcodes(formats=Code93|Codabar, try_rotate=True, try_downscale=False)",
+    ("zbar", "code93-codabar"): "pyzbar.decode(symbols=[CODE93, CODABAR]), Codabar's start and stop taken off",
 }
 
 
 def evaluate_readers(evaluation: Evaluation, reads: list[QuintrelRead], peer_names: list[str], pages: list[dict],
                      order: list[str], family: str = "narrow-wide") -> dict:
     """Every reader over the same pictures; their sections and the recall side by side.
-    family: the formats the peers read, narrow-wide or code128."""
+    family: the formats the peers read, narrow-wide, code128 or code93-codabar."""
     results: dict[str, scores.ReaderScore | str] = {}
     for read in reads:
         results[read.title] = evaluation.quintrel(read, pages)
@@ -317,27 +320,28 @@ def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robus
     return rows
 
 
-def code128_targets(found: dict, reads: list[str]) -> list:
-    """Each read of the Code 128 corpus: every slice at least 5 points above the better peer
-    or 100 %, no false positive on the code-free pages, no misread."""
+def linear_targets(found: dict, reads: list[str], symbologies: str = "Code 128") -> list:
+    """Each read of the Code 128 corpus, or of another of its slices (symbologies names it):
+    every slice at least 5 points above the better peer or 100 %, no false positive on the
+    code-free pages, no misread."""
     rows = []
     for title in reads:
         score = found.get(title)
         if not isinstance(score, scores.ReaderScore):
-            rows.append([f"Code 128, {title} targets", "-", score or "not measured"])
+            rows.append([f"{symbologies}, {title} targets", "-", score or "not measured"])
             continue
         for fault in code128_corpus.SLICES:
             if fault.name not in score.slices:
                 continue
             ours = score.slices[fault.name].recall or 0.0
             best = max((found[p].slices[fault.name].recall or 0.0) for p in PEER_TITLES.values() if p in found)
-            rows.append([f"Code 128, {title}, {fault.name}: >= better peer + 5 points or 100%",
+            rows.append([f"{symbologies}, {title}, {fault.name}: >= better peer + 5 points or 100%",
                          f"{ours:.1f}% vs {best:.1f}%", verdict(ours >= 100.0 or ours >= best + 5.0)])
         fp, free, unread = free_page_false_positives([score])
-        rows.append([f"Code 128, {title}: no false positive on the {free} code-free pages", str(fp),
+        rows.append([f"{symbologies}, {title}: no false positive on the {free} code-free pages", str(fp),
                      verdict(fp == 0, unread)])
         overall = score.slices[scores.OVERALL]
-        rows.append([f"Code 128, {title}: no misread", str(overall.misreads),
+        rows.append([f"{symbologies}, {title}: no misread", str(overall.misreads),
                      verdict(overall.misreads == 0, overall.errors)])
     return rows
 
@@ -360,6 +364,10 @@ def parse_arguments() -> argparse.Namespace:
                         help="the read of the Code 128 corpus")
     parser.add_argument("--code128-fast", default="--fast --type code128,gs1-128",
                         help="the fast read of the Code 128 corpus")
+    parser.add_argument("--code93-codabar", default="--type code93,codabar",
+                        help="the read of the Code 93 and Codabar corpus")
+    parser.add_argument("--code93-codabar-fast", default="--fast --type code93,codabar",
+                        help="the fast read of the Code 93 and Codabar corpus")
     parser.add_argument("--corpus", action="append", choices=list(make_corpora.CORPORA),
                         help="only this corpus (again for more)")
     parser.add_argument("--jobs", "-j", type=int, default=2, help="pictures at a time for generation and peers")
@@ -380,7 +388,7 @@ def main() -> None:
     any_orientation = QuintrelRead(args.any_orientation, tuple(shlex.split(args.any_orientation)))
     evaluation.say(f"reader: {shlex.join(evaluation.reader)}")
     evaluation.say()
-    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}}
+    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}, "code93-codabar": {}}
     check = {}
     if "orientation" in names:
         pages = corpus_files.load_truth(root / "orientation")
@@ -414,6 +422,14 @@ def main() -> None:
         corpus_header(evaluation, "code128", root / "code128", pages)
         found["code128"] = evaluate_readers(evaluation, code128_reads, ["zxing", "zbar"], pages,
                                             [f.name for f in code128_corpus.SLICES], "code128")
+    code93_codabar_reads = [QuintrelRead("Code 93 and Codabar read", tuple(shlex.split(args.code93_codabar))),
+                            QuintrelRead("Code 93 and Codabar fast read",
+                                         tuple(shlex.split(args.code93_codabar_fast)))]
+    if "code93-codabar" in names:
+        pages = corpus_files.load_truth(root / "code93-codabar")
+        corpus_header(evaluation, "code93-codabar", root / "code93-codabar", pages)
+        found["code93-codabar"] = evaluate_readers(evaluation, code93_codabar_reads, ["zxing", "zbar"], pages,
+                                                   [f.name for f in code93_codabar_corpus.SLICES], "code93-codabar")
     evaluation.say("== targets ==")
     rows = []
     if any(n in names for n in ("orientation", "degraded", "formats")):
@@ -422,7 +438,10 @@ def main() -> None:
     if "photos" in names:
         rows += photo_targets(found["photos"], photo.title)
     if "code128" in names:
-        rows += code128_targets(found["code128"], [read.title for read in code128_reads])
+        rows += linear_targets(found["code128"], [read.title for read in code128_reads])
+    if "code93-codabar" in names:
+        rows += linear_targets(found["code93-codabar"], [read.title for read in code93_codabar_reads],
+                               "Code 93 and Codabar")
     evaluation.say(report.targets_table(rows))
     evaluation.say()
     evaluation.say(f"evaluation: {time.monotonic() - started:.0f} s; corpora in {root}")

@@ -15,8 +15,10 @@ import symbols
 # Peers have no Code 32 reading: they give the Code 39 text of its bars. They report
 # GS1-128 as Code 128 (ZBar cannot tell it): their data is what counts there.
 PEER_READING = {"i2of5": "i2of5", "code39": "code39", "pharma": "code39", "code128": "code128",
-                "gs1-128": "code128"}
+                "gs1-128": "code128", "code93": "code93", "codabar": "codabar"}
 CODE128_FAMILY = ("code128", "gs1-128")
+# Symbologies whose bars no other type reads.
+OWN_READING_ONLY = ("i2of5", "code93", "codabar")
 # Areas touch when they come this close: a reader may measure a code a pixel or two
 # short, and a one-dimensional reader's area can be a line across the bars.
 MARGIN = 4
@@ -30,7 +32,7 @@ def expected_text(truth: dict, reading: str) -> str | None:
     if reading in CODE128_FAMILY or truth["type"] in CODE128_FAMILY:
         # A peer's Code 128 reading of GS1-128 bars.
         return truth["data"] if reading == "code128" and truth["type"] == "gs1-128" else None
-    if "i2of5" in (reading, truth["type"]):
+    if reading in OWN_READING_ONLY or truth["type"] in OWN_READING_ONLY:
         return None
     if reading == "code39":
         return truth["code39_text"]

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A child process that reads pictures with one peer reader, for peers.py.
 
-    peer_worker.py zxing|zbar [narrow-wide|code128]
+    peer_worker.py zxing|zbar [narrow-wide|code128|code93-codabar]
 
 Reads one picture path per line on standard input and answers each with one JSON
 line: {"codes": [{"type", "data", "area": [l, t, r, b]}], "ms": CPU time of the read
@@ -12,7 +12,9 @@ The second argument names the formats read: Interleaved 2 of 5 and Code 39 (the
 default), or Code 128. Both peers report Code 128 and GS1-128 as one format (ZBar cannot
 tell a leading FNC1), so their Code 128 results are all of type code128; both give the
 element string of a GS1-128 symbol without its leading FNC1 and with a GS for every
-other, as the truth's data has it.
+other, as the truth's data has it. Code 93 and Codabar are read together: both peers give
+Code 93's Full ASCII text without its check characters; zxing-cpp gives Codabar's data
+without its start and stop characters, ZBar with them, which are taken off here.
 """
 
 import json
@@ -34,10 +36,13 @@ def zxing_reader(family: str):
 
     if family == "code128":
         formats = zxingcpp.BarcodeFormat.Code128
+    elif family == "code93-codabar":
+        formats = zxingcpp.BarcodeFormat.Code93 | zxingcpp.BarcodeFormat.Codabar
     else:
         formats = zxingcpp.BarcodeFormat.ITF | zxingcpp.BarcodeFormat.Code39
     types = {zxingcpp.BarcodeFormat.ITF: "i2of5", zxingcpp.BarcodeFormat.Code39: "code39",
-             zxingcpp.BarcodeFormat.Code128: "code128"}
+             zxingcpp.BarcodeFormat.Code128: "code128", zxingcpp.BarcodeFormat.Code93: "code93",
+             zxingcpp.BarcodeFormat.Codabar: "codabar"}
 
     def read(grey: np.ndarray) -> list[dict]:
         results = zxingcpp.read_barcodes(grey, formats=formats, try_rotate=True, try_downscale=False)
@@ -55,8 +60,10 @@ def zxing_reader(family: str):
 def zbar_reader(family: str):
     from pyzbar import pyzbar
 
-    wanted = [pyzbar.ZBarSymbol.CODE128] if family == "code128" else [pyzbar.ZBarSymbol.I25, pyzbar.ZBarSymbol.CODE39]
-    types = {"I25": "i2of5", "CODE39": "code39", "CODE128": "code128"}
+    wanted = {"code128": [pyzbar.ZBarSymbol.CODE128],
+              "code93-codabar": [pyzbar.ZBarSymbol.CODE93, pyzbar.ZBarSymbol.CODABAR]}.get(
+                  family, [pyzbar.ZBarSymbol.I25, pyzbar.ZBarSymbol.CODE39])
+    types = {"I25": "i2of5", "CODE39": "code39", "CODE128": "code128", "CODE93": "code93", "CODABAR": "codabar"}
 
     def read(grey: np.ndarray) -> list[dict]:
         height, width = grey.shape
@@ -66,8 +73,10 @@ def zbar_reader(family: str):
             corners = [(p.x, p.y) for p in result.polygon] or [
                 (result.rect.left, result.rect.top),
                 (result.rect.left + result.rect.width, result.rect.top + result.rect.height)]
-            codes.append({"type": types.get(result.type, result.type),
-                          "data": result.data.decode("latin-1"), "area": box_of(corners)})
+            data = result.data.decode("latin-1")
+            if result.type == "CODABAR":
+                data = data[1:-1]
+            codes.append({"type": types.get(result.type, result.type), "data": data, "area": box_of(corners)})
         return codes
 
     return read

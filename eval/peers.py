@@ -67,7 +67,7 @@ class Child:
 def read_all(reader: str, paths: list[str], jobs: int = 2, timeout: float = 120.0,
              family: str = "narrow-wide") -> tuple[dict, float]:
     """Every picture's PeerPage by path, and the wall time of the whole batch; family: the
-    formats read, narrow-wide (Interleaved 2 of 5 and Code 39) or code128."""
+    formats read, narrow-wide (Interleaved 2 of 5 and Code 39), code128 or code93-codabar."""
     work: queue.Queue = queue.Queue()
     for path in paths:
         work.put(path)

@@ -12,7 +12,7 @@ import subprocess
 from dataclasses import dataclass
 
 ZINT_SYMBOLOGY = {"i2of5": "C25INTER", "code39": "CODE39", "pharma": "CODE32", "code128": "CODE128",
-                  "gs1-128": "GS1_128"}
+                  "gs1-128": "GS1_128", "code93": "CODE93", "codabar": "CODABAR"}
 CODE39_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"
 PHARMA_ALPHABET = "0123456789BCDFGHJKLMNPQRSTUVWXYZ"
 # Data characters of the generated Code 39 texts: no space (readers trim it) and none of
@@ -24,7 +24,7 @@ CODE39_DATA_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-."
 class Symbol:
     """One symbol to draw: what zint encodes and what a reader should report."""
 
-    type: str  # i2of5, code39, pharma, code128 or gs1-128: the reading a reader asked for all should give
+    type: str  # i2of5, code39, pharma, code128, gs1-128, code93 or codabar: the reading a reader asked for all should give
     encoded: str  # the data handed to zint
     with_check: bool  # zint adds the check digit or character (pharma: always)
     data: str  # the text the reader reports; for pharma the number without leading zeros
@@ -183,6 +183,42 @@ def random_code128(rng: random.Random, kind: str) -> Symbol:
     first, last = rng.choice(CODE128_TEXT_CHARACTERS), rng.choice(CODE128_TEXT_CHARACTERS)
     middle = "".join(rng.choice(CODE128_TEXT_CHARACTERS + " ") for _ in range(rng.randint(2, 22)))
     return make_code128(first + middle + last)
+
+
+# Code 93 texts keep to its 43 characters, no space at either end: every reader gives them
+# alike, while the quintrel reading of Full ASCII pairs is a reading of its own.
+CODE93_KINDS = ("code93 text", "code93 digits")
+CODE93_TEXT_CHARACTERS = CODE39_CHARACTERS
+# Codabar as libraries, blood banks and waybills print it: digits, or digits with its signs;
+# any start and stop character.
+CODABAR_KINDS = ("codabar digits", "codabar signs")
+CODABAR_START_STOP = "ABCD"
+
+
+def make_code93(text: str) -> Symbol:
+    """zint adds the check characters C and K, which readers leave out of the data."""
+    return Symbol("code93", text, True, text, "", "", True)
+
+
+def make_codabar(start: str, data: str, stop: str) -> Symbol:
+    """The data between start and stop characters, which zxing-cpp and quintrel leave out."""
+    return Symbol("codabar", start + data + stop, False, data, "", "", True)
+
+
+def random_code93(rng: random.Random, kind: str) -> Symbol:
+    """kind: one of CODE93_KINDS. Texts of 4 to 20 characters."""
+    if kind == "code93 digits":
+        return make_code93("".join(rng.choice("0123456789") for _ in range(rng.randint(6, 20))))
+    ends = CODE93_TEXT_CHARACTERS.replace(" ", "")
+    middle = "".join(rng.choice(CODE93_TEXT_CHARACTERS) for _ in range(rng.randint(2, 18)))
+    return make_code93(rng.choice(ends) + middle + rng.choice(ends))
+
+
+def random_codabar(rng: random.Random, kind: str) -> Symbol:
+    """kind: one of CODABAR_KINDS. 6 to 16 data characters."""
+    alphabet = "0123456789" if kind == "codabar digits" else "0123456789-$:/.+"
+    data = "".join(rng.choice(alphabet) for _ in range(rng.randint(6, 16)))
+    return make_codabar(rng.choice(CODABAR_START_STOP), data, rng.choice(CODABAR_START_STOP))
 
 
 def zint_modules(symbol: Symbol) -> str:

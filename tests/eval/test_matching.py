@@ -14,9 +14,12 @@ CODE39 = {"type": "code39", "data": "ABCX", "code39_text": "ABCX", "code32": Non
           "box": [500, 100, 700, 160], "orientation": 0, "slice": "s"}
 GS1 = {"type": "gs1-128", "data": "10AB\x1d17261231", "code39_text": "", "code32": None,
        "hri": "(10)AB(17)261231", "box": [500, 400, 700, 460], "orientation": 0, "slice": "s"}
-TRUTHS = [I2OF5, PHARMA, CODE39, GS1]
+CODABAR = {"type": "codabar", "data": "40156", "code39_text": "", "code32": None,
+           "box": [900, 100, 1100, 160], "orientation": 0, "slice": "s"}
+TRUTHS = [I2OF5, PHARMA, CODE39, GS1, CODABAR]
 ON_I2OF5, ON_PHARMA, ON_CODE39 = [98, 110, 302, 150], [100, 420, 300, 420], [500, 130, 700, 130]
 ON_GS1 = [500, 430, 700, 430]
+ON_CODABAR = [900, 130, 1100, 130]
 ALL = {"i2of5", "code39", "pharma"}
 
 
@@ -53,6 +56,10 @@ def code(reading, data, area, **more):
     ([code("code128", "10AB\x1d17261231", ON_GS1)], ALL | {"gs1-128"}, False, set(), {"misreads": 1}),
     ([code("code128", "10AB\x1d17261231", ON_GS1)], None, True, {3}, {}),
     ([code("code128", "10AB17261231", ON_GS1)], None, True, set(), {"misreads": 1}),
+    # Codabar's bars are read by its own type only, and its data is without start and stop
+    ([code("codabar", "40156", ON_CODABAR)], None, True, {4}, {}),
+    ([code("codabar", "A40156B", ON_CODABAR)], ALL | {"codabar"}, False, set(), {"misreads": 1}),
+    ([code("code39", "40156", ON_CODABAR)], ALL, False, set(), {"misreads": 1}),
 ])
 def test_score_page(codes, asked, peer, found, counts):
     score = matching.score_page(TRUTHS, codes, asked, peer)

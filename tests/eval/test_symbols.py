@@ -92,3 +92,23 @@ def test_code128_truths_are_what_zxing_reads_from_the_redrawn_modules():
             assert [(r.text, r.symbology_identifier == "]C1") for r in read] == \
                 [(symbol.data, symbol.type == "gs1-128")], symbol
             assert symbol.type != "gs1-128" or symbol.hri.startswith("(01)")
+
+
+def test_code93_and_codabar_truths_are_what_both_peers_read_from_the_redrawn_modules():
+    """Every kind of the Code 93 and Codabar corpus, drawn from zint's modules as the corpus
+    draws it: each peer's text, as the peer worker gives it (ZBar's Codabar start and stop
+    taken off), is the truth's data."""
+    import random
+
+    import peer_worker
+    rng = random.Random(12)
+    readers = {name: peer_worker.READERS[name]("code93-codabar") for name in ("zxing", "zbar")}
+    kinds = [(kind, symbols.random_code93) for kind in symbols.CODE93_KINDS] + \
+        [(kind, symbols.random_codabar) for kind in symbols.CODABAR_KINDS]
+    for kind, random_symbol in kinds:
+        for _ in range(3):
+            symbol = random_symbol(rng, kind)
+            widths = drawing.module_widths(symbols.element_modules(symbol), 3)
+            grey = np.where(drawing.draw_widths(widths, 3, 40, 10).ink, 0, 255).astype(np.uint8)
+            for name, read in readers.items():
+                assert [(c["type"], c["data"]) for c in read(grey)] == [(symbol.type, symbol.data)], (name, symbol)
