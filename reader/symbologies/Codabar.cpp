@@ -33,9 +33,10 @@ constexpr float MostGapWideness = 1.6f;
 // a little perspective, while a run of text strokes that happen to fit a pattern's classes
 // seldom keep to the code's widths.
 constexpr float MostScaleChange = 1.25f;
-// The quiet zone is ten narrow widths, the start character's first bar and space two: a
-// cheap test that passes over most of a line before any character is measured.
-constexpr float LeastQuietToFirstPair = 3;
+// The quiet zone is ten narrow widths, the start character's first bar and space two, or
+// four at a ratio of 3 (B's space is wide): a cheap test that passes over most of a line
+// before any character is measured.
+constexpr float LeastQuietToFirstPair = 2;
 
 bool IsStartStop(char Character)
 {

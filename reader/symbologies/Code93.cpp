@@ -154,7 +154,7 @@ std::optional<std::string> FullAscii(std::span<const std::uint8_t> Values)
             text += Alphabet[data[i]];
             continue;
         }
-        if (data[i] >= StartStop || i + 1 == data.size() || data[i + 1] >= FirstShift) return std::nullopt;
+        if (data[i] >= StartStop || i + 1 == data.size()) return std::nullopt;
         const std::optional<char> character = FullAsciiPair(ShiftsAsCode39[data[i] - FirstShift], Alphabet[data[i + 1]]);
         if (!character) return std::nullopt;
         text += *character;

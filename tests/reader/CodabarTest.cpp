@@ -32,23 +32,33 @@ std::vector<codabar::LineSymbol> SymbolsOn(const RunList& Runs)
     return symbols;
 }
 
+// The runs of zint's drawing at twice its size, narrow elements 4 pixels and wide ones 8,
+// with wide elements of 12: a ratio of 3, which printers use too.
+RunList WithWideOfThreeNarrow(RunList Runs)
+{
+    for (std::int32_t& run : Runs)
+        if (std::abs(run) == 8) run = run / 2 * 3;
+    return Runs;
+}
+
 // Every start and stop pair, and every data character, from a row of zint's drawing at 4 pixels
-// a narrow element, as printed and with 1 and 2 pixels of ink spread and erosion: bars and
-// spaces keep their own narrow and wide widths.
+// a narrow element, wide elements of 2 and of 3 narrow ones, as printed and with 1 and 2
+// pixels of ink spread and erosion: bars and spaces keep their own narrow and wide widths.
 TEST(Codabar, ReadsZintCodesWithInkSpreadAndErosion)
 {
     std::vector<std::string> inputs = {"A0123456789B", "C-$:/.+D"};
     for (const char start : std::string("ABCD"))
         for (const char stop : std::string("ABCD")) inputs.push_back(start + std::string("40156") + stop);
     for (const std::string& input : inputs) {
-        const RunList runs = MiddleRowRuns(DrawWithZint(CodabarZint, input, {"--scale=2"}));
-        for (const std::int32_t spread : {0, 1, 2, -1, -2}) {
-            SCOPED_TRACE(input + ", spread " + std::to_string(spread));
-            const std::vector<codabar::LineSymbol> symbols = SymbolsOn(WithInkSpread(runs, spread));
-            ASSERT_EQ(symbols.size(), 1u);
-            EXPECT_EQ(codabar::Raw(symbols.front()), input);
-            EXPECT_EQ(codabar::Data(symbols.front()), input.substr(1, input.size() - 2));
-        }
+        const RunList drawn = MiddleRowRuns(DrawWithZint(CodabarZint, input, {"--scale=2"}));
+        for (const RunList& runs : {drawn, WithWideOfThreeNarrow(drawn)})
+            for (const std::int32_t spread : {0, 1, 2, -1, -2}) {
+                SCOPED_TRACE(input + ", ratio " + (runs == drawn ? "2" : "3") + ", spread " + std::to_string(spread));
+                const std::vector<codabar::LineSymbol> symbols = SymbolsOn(WithInkSpread(runs, spread));
+                ASSERT_EQ(symbols.size(), 1u);
+                EXPECT_EQ(codabar::Raw(symbols.front()), input);
+                EXPECT_EQ(codabar::Data(symbols.front()), input.substr(1, input.size() - 2));
+            }
     }
 }
 
@@ -73,15 +83,6 @@ RunList WithCharacterScaled(RunList Runs, std::size_t Index, double Factor)
     const std::size_t first = 1 + Index * (codabar::CharacterElements + 1);
     for (std::size_t i = 0; i < codabar::CharacterElements; ++i)
         Runs[first + i] = static_cast<std::int32_t>(std::lround(Runs[first + i] * Factor));
-    return Runs;
-}
-
-// The runs of zint's drawing at twice its size, narrow elements 4 pixels and wide ones 8,
-// with wide elements of 12: a ratio of 3, which printers use too.
-RunList WithWideOfThreeNarrow(RunList Runs)
-{
-    for (std::int32_t& run : Runs)
-        if (std::abs(run) == 8) run = run / 2 * 3;
     return Runs;
 }
 
