@@ -165,10 +165,11 @@ std::string JsonLine(const PageRead& Read, std::string_view TypeName)
     AppendTextJsonString(line, Read.Path);
     // A name that is not UTF-8 is written as Latin-1, which a UTF-8 name can also give:
     // its bytes as they are tell the two apart.
-    if (!IsValidUtf8(Read.Path)) {
-        line += ",\"file_base64\":";
+    line += ",\"file_base64\":";
+    if (IsValidUtf8(Read.Path))
+        line += "null";
+    else
         AppendBase64JsonString(line, Read.Path);
-    }
     if (Read.Pages > 1) line += ",\"page\":" + std::to_string(Read.Page) + ",\"pages\":" + std::to_string(Read.Pages);
     line += ",\"width\":";
     AppendNumberOrNull(line, Read.Width);

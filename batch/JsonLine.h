@@ -20,7 +20,7 @@ void AppendTextJsonString(std::string& Out, std::string_view Bytes);
 
 // The --json line of one page, ended by a line feed: the same keys in every read, TypeName
 // the "type" asked for; "page" and "pages" only for a file of several pages,
-// "file_base64" only for a file name that is not UTF-8.
+// "file_base64" null unless the file name is not UTF-8.
 std::string JsonLine(const PageRead& Read, std::string_view TypeName);
 
 } // namespace quintrel::batch

@@ -61,7 +61,7 @@ PageRead ReadWithCodes()
 TEST(JsonLineTest, ReadWithCodesIsOneExactLine)
 {
     EXPECT_EQ(JsonLine(ReadWithCodes(), "code39"),
-              R"({"file":"scans/page 1.bmp","width":640,"height":480,"dpi":null,"type":"code39","elapsed_ms":47,)"
+              R"({"file":"scans/page 1.bmp","file_base64":null,"width":640,"height":480,"dpi":null,"type":"code39","elapsed_ms":47,)"
               R"("codes":[{"data":"ABC-12","area":[120,340,415,392],"check_valid":true,"band":[32,38],)"
               R"("type":"code39","orientation":0,"code32":null,"raw":"ABC-12","readings":{},"hri":null},)"
               R"({"data":"12346","area":[10,20,50,40],"check_valid":false,"band":[64,70],"type":"pharma",)"
@@ -76,7 +76,7 @@ TEST(JsonLineTest, PagesCarryTheirNumbers)
     PageRead read = ReadWithCodes();
     read.Page = 3;
     read.Pages = 12;
-    EXPECT_EQ(JsonLine(read, "all").rfind(R"({"file":"scans/page 1.bmp","page":3,"pages":12,"width":640,)", 0), 0u);
+    EXPECT_EQ(JsonLine(read, "all").rfind(R"({"file":"scans/page 1.bmp","file_base64":null,"page":3,"pages":12,"width":640,)", 0), 0u);
 }
 
 TEST(JsonLineTest, UnreadFileHasNullsAndItsError)
@@ -84,7 +84,7 @@ TEST(JsonLineTest, UnreadFileHasNullsAndItsError)
     PageRead read;
     read.Path = "missing.bmp";
     read.Error = "cannot open the file: No such file or directory";
-    EXPECT_EQ(JsonLine(read, "pharma"), R"({"file":"missing.bmp","width":null,"height":null,"dpi":null,"type":"pharma","elapsed_ms":null,)"
+    EXPECT_EQ(JsonLine(read, "pharma"), R"({"file":"missing.bmp","file_base64":null,"width":null,"height":null,"dpi":null,"type":"pharma","elapsed_ms":null,)"
                               R"("codes":[],"error":"cannot open the file: No such file or directory"})"
                               "\n");
 }
@@ -170,7 +170,7 @@ TEST(JsonLineTest, FileNamesStayValidJsonWhateverTheirBytes)
 }
 
 // A name that is not UTF-8 and the UTF-8 name of the same Latin-1 characters share a
-// "file"; "file_base64", only for the first, gives back its bytes.
+// "file"; "file_base64", null for the second, gives back the first's bytes.
 TEST(JsonLineTest, FileNameNotInUtf8IsToldApartByItsBytes)
 {
     struct Case {
@@ -187,7 +187,8 @@ TEST(JsonLineTest, FileNameNotInUtf8IsToldApartByItsBytes)
     };
     for (const Case& c : cases) {
         const QJsonObject object = lineOf(c.Path);
-        ASSERT_EQ(object.contains("file_base64"), c.HasBytes) << c.Path;
+        ASSERT_TRUE(object.contains("file_base64")) << c.Path;
+        ASSERT_EQ(object["file_base64"].isNull(), !c.HasBytes) << c.Path;
         const std::string bytes = c.HasBytes
                                       ? QByteArray::fromBase64(object["file_base64"].toString().toLatin1(),
                                                                QByteArray::AbortOnBase64DecodingErrors)

@@ -188,7 +188,7 @@ TEST_F(QuintrelReadTest, JsonOutputIsOneExactLineOfEachSymbology)
         const ProgramRun run = RunReader(Args({"--json", "--type", c.Type, picture}));
         EXPECT_EQ(run.ExitCode, 0) << c.Type << run.Err;
         EXPECT_EQ(MaskElapsed(run.Out),
-                  "{\"file\":\"" + picture + "\",\"width\":" + std::to_string(page.Width()) + ",\"height\":160," +
+                  "{\"file\":\"" + picture + "\",\"file_base64\":null,\"width\":" + std::to_string(page.Width()) + ",\"height\":160," +
                       "\"dpi\":72,\"type\":\"" + c.Type + "\",\"elapsed_ms\":T,\"codes\":[{\"data\":\"" + c.Data +
                       "\",\"area\":[" + c.Area + "],\"check_valid\":true,\"band\":[32,38],\"type\":\"" + c.Type +
                       "\",\"orientation\":0,\"code32\":" + c.Code32Json + ",\"raw\":\"" + c.Raw +

@@ -59,6 +59,7 @@ QJsonObject WithoutAddedKeys(const std::string& Line)
     EXPECT_FALSE(page.isEmpty()) << Line;
     page.remove(QStringLiteral("elapsed_ms"));
     page.remove(QStringLiteral("dpi"));
+    page.remove(QStringLiteral("file_base64"));
     QJsonArray codes;
     for (const QJsonValue& value : page[QStringLiteral("codes")].toArray()) {
         QJsonObject code = value.toObject();
