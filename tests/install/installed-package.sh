@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs a build into a scratch prefix and builds programs against it from outside the
-# tree, as a user would: examples/ once through the CMake package and once through
-# pkg-config, and a reader of picture files through the Pictures component. Each reads
+# tree, as a user would: examples/ through the CMake package, its read_file once more
+# through pkg-config, and the README's C++ program as the README shows it. Each reads
 # samples/ and must give the installed quintrel-read's results; the reader alone must
 # bring none of the picture-file libraries. Each manual must name every option. The
 # installed quintrel-batch finds its package with no PYTHONPATH, and other Python programs
@@ -61,7 +61,6 @@ configure() {
     }
 }
 configure "$source/examples" "$scratch/examples"
-configure "$source/tests/install/read_pages" "$scratch/read_pages"
 
 # The same example with only pkg-config's flags.
 export PKG_CONFIG_LIBDIR="$libdir/pkgconfig"
@@ -70,6 +69,14 @@ export PKG_CONFIG_LIBDIR="$libdir/pkgconfig"
 "$cxx" -std=c++20 -o "$scratch/read_file_pkgconfig" "$source/examples/read_file.cpp" \
     $(pkg-config --cflags --libs quintrel) -Wl,-rpath,"$(pkg-config --variable=libdir quintrel)" ||
     fail "compiling examples/read_file.cpp with pkg-config --cflags --libs quintrel"
+
+# The README's C++ program, taken from the README as it stands and built as it says.
+awk '/^```cpp$/ { keep = 1; next } /^```$/ { keep = 0 } keep' "$source/README.md" >"$scratch/scan.cpp"
+[ -s "$scratch/scan.cpp" ] || fail "the README holds no C++ program"
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 "$scratch/scan.cpp" $(pkg-config --cflags --libs quintrel-pictures) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir quintrel)" -o "$scratch/scan" ||
+    fail "compiling the README's C++ program with pkg-config --cflags --libs quintrel-pictures"
 
 # The reader alone links none of the picture-file libraries, not even through another.
 readelf -d "$scratch/examples/read_file" | grep -q "NEEDED.*\[libquintrel.so.$version\]" ||
@@ -97,11 +104,17 @@ read_sample() {
     same_as_expected "$scratch/examples/read_file" "$picture" "$2"
     same_as_expected "$scratch/read_file_pkgconfig" "$picture" "$2"
     convert "$picture" "$scratch/picture.png"
-    same_as_expected "$scratch/read_pages/read_pages" "$2" "$scratch/picture.png"
+    same_as_expected "$scratch/examples/read_pages" "$scratch/picture.png" "$2"
 }
 read_sample i2of5.bmp i2of5 12345670
 read_sample code39.bmp code39 QUINTREL-39L
 read_sample pharmacode.bmp pharma 123456788
+# The README's program reads every type, so a Code 32 symbol is its Code 39 characters.
+for line in "i2of5.bmp	1	i2of5	12345670" "code39.bmp	1	code39	QUINTREL-39L" "pharmacode.bmp	1	code39	3PRM8N"; do
+    sample=${line%%	*}
+    "$scratch/scan" "$source/samples/$sample" >"$scratch/got" || fail "the README's program on $sample"
+    grep -qxF "${line#*	}" "$scratch/got" || fail "the README's program on $sample: $(cat "$scratch/got")"
+done
 # Python: quintrel-batch from another folder with no PYTHONPATH reads as quintrel-read
 # does; other programs import the package from the folder the install names.
 python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONPATH=//p' "$scratch/install.log")
@@ -114,4 +127,4 @@ python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONP
 [ "$(jq -c 'del(.elapsed_ms)' "$scratch/batch.json")" = "$(jq -c 'del(.elapsed_ms)' "$scratch/read.json")" ] ||
     fail "quintrel-batch: $(cat "$scratch/batch.json")"
 
-echo "installed package: the example, its pkg-config build and a Pictures program and quintrel-batch read samples/ as quintrel-read does"
+echo "installed package: the examples, read_file's pkg-config build, the README's program and quintrel-batch read samples/ as quintrel-read does"
