@@ -30,7 +30,8 @@ install: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
 
-# The same as a Debian package, installing under /usr: $(PACKAGE_BUILD)/quintrel_*.deb.
+# The same as Debian packages, installing under /usr: $(PACKAGE_BUILD)/*.deb, one for each
+# library, the development files, quintrel-read, the Python module and the window.
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)

@@ -1,9 +1,13 @@
-# What `cmake --install` puts under the prefix, in three components:
-#   Library   libquintrel, its headers, the CMake package and quintrel.pc
-#   Pictures  libquintrel-pictures, Pictures.h, quintrel-pictures.pc and the PDF module
-#             (installed by pictures/ into ${CMAKE_INSTALL_LIBDIR}/quintrel)
-#   Tools     quintrel-read, its man page and the annotation module (installed by batch/
-#             beside the PDF module)
+# What `cmake --install` puts under the prefix, in the components that become the
+# Debian packages (cmake/QuintrelPackage.cmake):
+#   Library      libquintrel.so.0
+#   Pictures     libquintrel-pictures.so.0 and the PDF module (installed by pictures/ into
+#                ${CMAKE_INSTALL_LIBDIR}/quintrel)
+#   Development  the headers, the libraries' .so links, the CMake package, the .pc files
+#   Tools        quintrel-read, its manual and the annotation module (installed by batch/
+#                beside the PDF module)
+#   Python       the module, quintrel-batch and its manual (python/, docs/)
+#   Gui          the window program and its menu entry
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/QuintrelLibraries.cmake)
@@ -13,19 +17,19 @@ set(QUINTREL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The reader.
 install(TARGETS quintrel_shared EXPORT QuintrelTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Library)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quintrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Library
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Library NAMELINK_COMPONENT Development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/quintrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
         FILES_MATCHING PATTERN "*.h" PATTERN "Pictures.h" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/include/quintrel/Version.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quintrel COMPONENT Library)
-install(EXPORT QuintrelTargets NAMESPACE Quintrel:: DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Library)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quintrel COMPONENT Development)
+install(EXPORT QuintrelTargets NAMESPACE Quintrel:: DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Development)
 
 # The picture files, a component of their own.
 install(TARGETS quintrel_pictures_shared EXPORT QuintrelPicturesTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Pictures)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Pictures NAMELINK_COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/quintrel/Pictures.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quintrel COMPONENT Pictures)
-install(EXPORT QuintrelPicturesTargets NAMESPACE Quintrel:: DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Pictures)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quintrel COMPONENT Development)
+install(EXPORT QuintrelPicturesTargets NAMESPACE Quintrel:: DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Development)
 
 # find_package(Quintrel [COMPONENTS Pictures]). A sanitized build names its compiler:
 # only that compiler's runtime fits the library.
@@ -38,7 +42,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuintrelConfig.cmake.in
 # Before 1.0 a new minor version may change the API.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuintrelConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuintrelConfig.cmake ${PROJECT_BINARY_DIR}/QuintrelConfigVersion.cmake
-        DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Library)
+        DESTINATION ${QUINTREL_CMAKE_DIR} COMPONENT Development)
 
 # pkg-config files that find the prefix from where they lie, so that an installed tree
 # can move; directories given as absolute paths stay as given. A sanitized build's Libs
@@ -60,12 +64,9 @@ set(QUINTREL_PC_SANITIZER_LIBS "")
 if(QUINTREL_SANITIZED)
     set(QUINTREL_PC_SANITIZER_LIBS " -fsanitize=address,undefined")
 endif()
-foreach(name quintrel:Library quintrel-pictures:Pictures)
-    string(REPLACE ":" ";" parts ${name})
-    list(GET parts 0 file)
-    list(GET parts 1 component)
+foreach(file quintrel quintrel-pictures)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${file}.pc.in ${PROJECT_BINARY_DIR}/${file}.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/${file}.pc DESTINATION ${QUINTREL_PKGCONFIG_DIR} COMPONENT ${component})
+    install(FILES ${PROJECT_BINARY_DIR}/${file}.pc DESTINATION ${QUINTREL_PKGCONFIG_DIR} COMPONENT Development)
 endforeach()
 
 # The command-line reader (its manual installs from docs/). The modules it opens with
@@ -73,10 +74,12 @@ endforeach()
 # annotations in this component.
 install(TARGETS quintrel-read RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
 
-include(${CMAKE_CURRENT_LIST_DIR}/QuintrelPackage.cmake)
+# The window program, with its entry in the desktop's menu.
+install(TARGETS quintrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Gui)
+install(FILES ${PROJECT_SOURCE_DIR}/app/quintrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT Gui)
 
-# The licence and the licences of what the binaries link.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quintrel COMPONENT Library)
+include(${CMAKE_CURRENT_LIST_DIR}/QuintrelPackage.cmake)
 
 # Last, where Python programs other than quintrel-batch find the module under this prefix.
 install(CODE "message(STATUS \"Python programs import quintrel with: export PYTHONPATH=\${CMAKE_INSTALL_PREFIX}/${QUINTREL_PYTHON_DIR}\")"

@@ -1,8 +1,9 @@
 # The shared libraries of the installed package, made of the objects of the static parts
 # that the programs and tests link: libquintrel (image unit, engine, reader; no Qt) and
 # libquintrel-pictures (the picture files). Only the public API is exported (the .map
-# files); the soname carries the project's one version, as QUINTREL_VERSION and
-# quintrel-read --version do.
+# files). The soname carries the ABI's number, kept apart from the project's version: it
+# changes only when a program linked against the last library can no longer run.
+set(QUINTREL_ABI_VERSION 0)
 set(QUINTREL_SANITIZED OFF)
 if(QUINTREL_SANITIZE OR QUINTREL_FUZZ)
     set(QUINTREL_SANITIZED ON)
@@ -15,7 +16,7 @@ function(quintrel_shared_library target part output)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${output}
         VERSION ${PROJECT_VERSION}
-        SOVERSION ${PROJECT_VERSION}
+        SOVERSION ${QUINTREL_ABI_VERSION}
         LINK_DEPENDS ${map}
         AUTOMOC OFF)
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")

@@ -22,9 +22,14 @@ fail() {
 "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log"
 libdir=$(dirname "$(find "$prefix" -name libquintrel.so)")
 
-# One version for the header, the soname and the program.
+# One version for the header, the libraries' files and the program; the sonames carry
+# the ABI's number apart from it.
 grep -qx "#define QUINTREL_VERSION \"$version\"" "$prefix/include/quintrel/Version.h" || fail "Version.h is not $version"
-readelf -d "$libdir/libquintrel.so" | grep -q "soname: \[libquintrel.so.$version\]" || fail "soname is not $version"
+for library in libquintrel libquintrel-pictures; do
+    [ "$(readlink "$libdir/$library.so")" = "$library.so.0" ] || fail "$library.so is no link to $library.so.0"
+    [ "$(readlink "$libdir/$library.so.0")" = "$library.so.$version" ] || fail "$library.so.0 is not $version"
+    readelf -d "$libdir/$library.so.$version" | grep -q "soname: \[$library.so.0\]" || fail "$library's soname is not .so.0"
+done
 [ "$("$prefix/bin/quintrel-read" --version)" = "quintrel-read $version" ] || fail "quintrel-read --version"
 
 # Each manual renders without a warning and names every option its program's help names.
@@ -36,9 +41,9 @@ run_python() {
 check_manual() {
     name=$1
     shift
-    manual=$(find "$prefix" -name "$name.1")
-    [ -n "$manual" ] || fail "no manual $name.1"
-    groff -man -Tascii -P-cbou -ww -rHY=0 -rLL=300n "$manual" 2>"$scratch/groff.log" >"$scratch/manual.txt"
+    manual=$(find "$prefix" -name "$name.1.gz")
+    [ -n "$manual" ] || fail "no manual $name.1.gz"
+    zcat "$manual" | groff -man -Tascii -P-cbou -ww -rHY=0 -rLL=300n 2>"$scratch/groff.log" >"$scratch/manual.txt"
     [ ! -s "$scratch/groff.log" ] || fail "the manual $name.1: $(cat "$scratch/groff.log")"
     for option in $("$@" --help | grep -E '^  -' | grep -oE -- '-(-[a-z0-9-]+|[a-z])\b' | sort -u); do
         grep -qF -- "$option" "$scratch/manual.txt" || fail "the manual $name.1 does not name $option"
@@ -79,8 +84,8 @@ awk '/^```cpp$/ { keep = 1; next } /^```$/ { keep = 0 } keep' "$source/README.md
     fail "compiling the README's C++ program with pkg-config --cflags --libs quintrel-pictures"
 
 # The reader alone links none of the picture-file libraries, not even through another.
-readelf -d "$scratch/examples/read_file" | grep -q "NEEDED.*\[libquintrel.so.$version\]" ||
-    fail "read_file does not link libquintrel.so.$version"
+readelf -d "$scratch/examples/read_file" | grep -q "NEEDED.*\[libquintrel.so.0\]" ||
+    fail "read_file does not link libquintrel.so.0"
 if ldd "$scratch/examples/read_file" | grep -E "libtiff|libpng|libjpeg|poppler|Qt6"; then
     fail "read_file pulls in the libraries above"
 fi
