@@ -56,8 +56,7 @@ std::string Encode(const std::optional<std::uint64_t>& Value) { return Value ? s
 std::string Encode(BarcodeTypes Value)
 {
     std::string names;
-    // Every bit a set may hold, so that a type added later is carried too.
-    for (unsigned type = 0; type < 8; ++type)
+    for (std::size_t type = 0; type < BarcodeTypeCount; ++type)
         if (Value.Contains(static_cast<BarcodeType>(type)))
             names += (names.empty() ? "" : ",") + std::string(BarcodeTypeName(static_cast<BarcodeType>(type)));
     return names;

@@ -51,6 +51,7 @@ struct DecodedCode {
     std::string Code32;  // the printed form of a pharma number, when it has one
     std::string Raw;     // the characters as the bars encode them, before any reading
     std::vector<Reading> Readings;  // the other readings of a Code 39 symbol's characters
+    std::string Hri;                // the human-readable form, where the symbology has one
 };
 
 using CandidateOutcome = std::variant<DecodedCode, CandidateFailure>;

@@ -104,7 +104,8 @@ ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
 {
     ReaderOptions options;
     options.Types = BarcodeTypes();
-    for (std::uint8_t type = 0; type < 5; ++type)
+    // One byte of the input holds the first eight types' bits.
+    for (std::size_t type = 0; type < std::min<std::size_t>(BarcodeTypeCount, 8); ++type)
         if ((Input[17] >> type & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
     options.HeadSize = SettingFrom(Input[18], 0xFF, HeadSizeRange);
     options.MovingStep = SettingFrom(Input[19], 0xFF, MovingStepRange);

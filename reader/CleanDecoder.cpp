@@ -202,11 +202,52 @@ void CleanDecoder::Segments(const BandElements& Band, std::vector<CandidateSegme
     }
     std::inplace_merge(Out.begin(), Out.begin() + betweenSeparators, Out.end(),
                        [](const CandidateSegment& A, const CandidateSegment& B) { return A.Opening < B.Opening; });
+    AddUnitSegments(Band, Out);
+}
+
+void CleanDecoder::AddUnitSegments(const BandElements& Band, std::vector<CandidateSegment>& Out) const
+{
+    if (units_.empty()) return;
+    const LineElements line = LineElements::FromRuns(Band.Runs);
+    const auto known = static_cast<std::ptrdiff_t>(Out.size());
+    for (std::size_t first = 1; first < line.Size(); ++first) {
+        if (!line.IsBar(first)) continue;
+        for (const SymbologyUnit* unit : units_) {
+            const std::optional<LineCode> code = unit->ReadLine(line, first, unit->Lengths(options_));
+            if (!code || code->Last + 1 >= line.Size()) continue;
+            const CandidateSegment segment{static_cast<std::int32_t>(first - 1), static_cast<std::int32_t>(code->Last + 1)};
+            const auto same = [&](const CandidateSegment& Known) {
+                return Known.Opening == segment.Opening && Known.Closing == segment.Closing;
+            };
+            if (std::none_of(Out.begin(), Out.begin() + known, same)) Out.push_back(segment);
+        }
+    }
+    // Found left to right, as the others are.
+    std::inplace_merge(Out.begin(), Out.begin() + known, Out.end(),
+                       [](const CandidateSegment& A, const CandidateSegment& B) { return A.Opening < B.Opening; });
+}
+
+std::optional<DecodedCode> CleanDecoder::DecodeUnits(const BandElements& Band, std::int32_t Opening,
+                                                     std::int32_t Closing) const
+{
+    if (units_.empty()) return std::nullopt;
+    const RunList runs(Band.Runs.begin() + Opening, Band.Runs.begin() + Closing + 1);
+    const LineElements line = LineElements::FromRuns(runs);
+    for (const SymbologyUnit* unit : units_) {
+        const std::optional<LineCode> code = unit->ReadLine(line, 1, unit->Lengths(options_));
+        if (!code || code->Last + 2 != line.Size()) continue;
+        if (std::optional<LineCode> asked = unit->AsAsked(*code, options_.Types))
+            return DecodedOf(*asked, Band.Offsets[static_cast<std::size_t>(Opening + 1)],
+                             Band.Offsets[static_cast<std::size_t>(Closing)]);
+    }
+    return std::nullopt;
 }
 
 CandidateOutcome CleanDecoder::Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                                       std::int32_t)
 {
+    // A unit's check is mandatory: a code it reads is not part of another symbology's.
+    if (std::optional<DecodedCode> code = DecodeUnits(Band, Opening, Closing)) return *code;
     CandidateOutcome outcome = DecodeClasses(Band, Opening, Closing);
     if (std::holds_alternative<DecodedCode>(outcome)) return outcome;
     const std::int32_t inner = Closing - Opening - 1;

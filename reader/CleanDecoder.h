@@ -2,6 +2,10 @@
 
 #include "engine/Sweep.h"
 #include "quintrel/ReaderOptions.h"
+#include "reader/symbologies/SymbologyUnit.h"
+
+#include <optional>
+#include <vector>
 
 namespace quintrel {
 
@@ -13,21 +17,29 @@ namespace quintrel {
 // do not read it: the band's one estimate is made over everything on its line, and print
 // of other widths beside a code can pull it off the code's, or cut the code at its wide
 // elements.
-// A Code 39 symbol is read by ReadCode39Text.
+// A Code 39 symbol is read by ReadCode39Text. The symbology units asked for read their
+// codes from their own start guards, along the band's widths.
 class CleanDecoder final : public CandidateDecoder {
 public:
-    explicit CleanDecoder(const ReaderOptions& Options) : options_(Options) {}
+    explicit CleanDecoder(const ReaderOptions& Options) : options_(Options), units_(UnitsFor(Options.Types)) {}
 
-    // The separators' segments, and every stretch from a space that looks like a quiet
-    // zone to the next that does.
+    // The separators' segments, every stretch from a space that looks like a quiet zone to
+    // the next that does, and the stretch of every code a unit reads on the band.
     void Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const override;
     CandidateOutcome Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                             std::int32_t ImageWidth) override;
 
 private:
     CandidateOutcome DecodeClasses(const BandElements& Band, std::int32_t Opening, std::int32_t Closing) const;
+    // A unit's code that fills the segment, quiet zone to quiet zone.
+    std::optional<DecodedCode> DecodeUnits(const BandElements& Band, std::int32_t Opening, std::int32_t Closing) const;
+    // Adds the stretch of every code a unit reads on the band, its quiet zones included: a
+    // unit's element widths need not fit the band's classes, whose separators and
+    // quiet-zone stretches may cut its codes.
+    void AddUnitSegments(const BandElements& Band, std::vector<CandidateSegment>& Out) const;
 
     ReaderOptions options_;
+    std::vector<const SymbologyUnit*> units_;
     BandElements segment_;  // a segment classified on its own, kept for its capacity
 };
 

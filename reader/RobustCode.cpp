@@ -29,8 +29,11 @@ constexpr float LeastTiltStep = 0.001f;
 constexpr float MostRatio = 3.6f;
 
 // The widest a code of these widths can be, quiet zones left out.
-float LongestCode(Guard Kind, const ElementWidths& Widths, CodeLengths Lengths)
+float LongestCode(const GuardHit& Hit, CodeLengths Lengths)
 {
+    const Guard Kind = Hit.Kind;
+    const ElementWidths& Widths = Hit.Widths;
+    if (Hit.Unit != nullptr) return Hit.Unit->LongestModules(Lengths.Most) * Widths.Module();
     const float ratio = std::min(Widths.Ratio(), MostRatio);
     const auto characters = static_cast<float>(Lengths.Most);
     // Code 39: start, characters and stop, each three wide and six narrow and a gap.
@@ -113,9 +116,16 @@ struct LinesRead {
     float Threshold = 0;  // the level that parted ink from paper in the profile
 };
 
+// The code of the guard's symbology whose start is at element First.
+std::optional<LineCode> ReadCodeAt(const GuardHit& Hit, const LineElements& Line, std::size_t First, CodeLengths Lengths)
+{
+    if (Hit.Unit != nullptr) return Hit.Unit->ReadLine(Line, First, Lengths);
+    return IsCode39(Hit.Kind) ? ReadCode39Line(Line, First, Lengths) : ReadI2of5Line(Line, First, Lengths);
+}
+
 // The first code of the symbology in the profile of the lines of Place.
 std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const float> Profile, const LinesPlace& Place,
-                                     bool Code39, CodeLengths Lengths)
+                                     const GuardHit& Hit, CodeLengths Lengths)
 {
     const float threshold = InkThreshold(Profile, Frame.HasGrey());
     const std::pair<bool, bool> border = Place.AtBorder(Frame);
@@ -124,8 +134,7 @@ std::optional<LinesRead> ReadProfile(const FramePixels& Frame, std::span<const f
         line.OpenEnds(border.first, border.second);
         for (std::size_t first = 1; first < line.Size(); ++first) {
             if (!line.IsBar(first)) continue;
-            const std::optional<LineCode> code =
-                Code39 ? ReadCode39Line(line, first, Lengths) : ReadI2of5Line(line, first, Lengths);
+            const std::optional<LineCode> code = ReadCodeAt(Hit, line, first, Lengths);
             if (code)
                 return LinesRead{*code, static_cast<float>(Place.Start) + line.Begin(code->First),
                                  static_cast<float>(Place.Start) + line.End(code->Last), threshold};
@@ -180,7 +189,7 @@ struct SplitRead {
     }
 };
 
-SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span<const float> Offsets, bool Code39,
+SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span<const float> Offsets, const GuardHit& Hit,
                     CodeLengths Lengths)
 {
     // Quarters: even upper, odd upper, even lower, odd lower lines.
@@ -197,7 +206,7 @@ SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span
         for (const std::size_t part : Parts)
             for (std::size_t i = 0; i < profile.size(); ++i) profile[i] += sums[part][i];
         for (float& sample : profile) sample /= static_cast<float>(std::max<std::size_t>(Lines, 1));
-        return ReadProfile(Frame, profile, Place, Code39, Lengths);
+        return ReadProfile(Frame, profile, Place, Hit, Lengths);
     };
     const std::size_t upper = (Offsets.size() + 1) / 2;
     const std::size_t lower = Offsets.size() - upper;
@@ -210,7 +219,7 @@ SplitRead ReadSplit(const FramePixels& Frame, const LinesPlace& Place, std::span
 // The first tilt around Place's whose lines through the middle of the bars read the code,
 // and that read.
 std::optional<std::pair<LinesPlace, LinesRead>> FindTilt(const FramePixels& Frame, const LinesPlace& Place,
-                                                         float TiltStep, float Half, bool Code39,
+                                                         float TiltStep, float Half, const GuardHit& Hit,
                                                          CodeLengths Lengths)
 {
     std::vector<float> profile;
@@ -219,7 +228,7 @@ std::optional<std::pair<LinesPlace, LinesRead>> FindTilt(const FramePixels& Fram
         tilted.Slope += static_cast<float>(step) * TiltStep;
         tilted = tilted.Inside(Frame);
         SampleLines(Frame, tilted.Lines(OffsetsOver(MiddleShare * Half, MiddleLinesEachSide)), profile);
-        if (std::optional<LinesRead> read = ReadProfile(Frame, profile, tilted, Code39, Lengths))
+        if (std::optional<LinesRead> read = ReadProfile(Frame, profile, tilted, Hit, Lengths))
             return std::pair{tilted, std::move(*read)};
     }
     return std::nullopt;
@@ -251,9 +260,8 @@ TRect BarsBox(const FramePixels& Frame, const LinesPlace& Place, const LinesRead
 std::optional<TracedCode> ReadAtGuard(const FramePixels& Frame, const GuardHit& Hit, std::int32_t Row,
                                       const BarAxis& Axis, CodeLengths Lengths)
 {
-    const bool code39 = IsCode39(Hit.Kind);
     const float margin = MarginModules * Hit.Widths.Module();
-    const float longest = LongestCode(Hit.Kind, Hit.Widths, Lengths);
+    const float longest = LongestCode(Hit, Lengths);
     // The pivot: the guard's edge on its quiet zone, halfway up the bars. The lines run
     // from the quiet zone over the longest code the guard's widths allow.
     const float centre = (Axis.Below - Axis.Above) / 2;
@@ -273,13 +281,13 @@ std::optional<TracedCode> ReadAtGuard(const FramePixels& Frame, const GuardHit& 
     // many read it at the traced tilt.
     const float tiltStep = std::max(half / 2 / longest, LeastTiltStep);
     SplitRead read;
-    if (const auto tilt = FindTilt(Frame, place, tiltStep, half, code39, Lengths)) {
+    if (const auto tilt = FindTilt(Frame, place, tiltStep, half, Hit, Lengths)) {
         place = tilt->first;
         place.Start = static_cast<std::int32_t>(std::floor(tilt->second.Begin - margin));
         place.Length = static_cast<std::int32_t>(std::ceil(tilt->second.End + margin)) - place.Start;
         place = place.Inside(Frame);
     }
-    read = ReadSplit(Frame, place, covering, code39, Lengths);
+    read = ReadSplit(Frame, place, covering, Hit, Lengths);
     const LinesRead* chosen = read.Confirmed();
     if (chosen == nullptr) return std::nullopt;
     const float reach = CoveredShare * half;

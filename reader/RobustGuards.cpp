@@ -36,7 +36,8 @@ bool LooksLikeGuard(const LineElements& Line, std::size_t First, Guard Kind)
     case Guard::Code39Start: return width(1) > width(3) && width(4) > width(0) && width(4) > width(2);
     case Guard::Code39Stop: return width(2) > width(0) && width(4) > width(6) && width(7) > width(1);
     case Guard::I2of5Stop: return width(2) > width(0);
-    case Guard::I2of5Start: break;
+    case Guard::I2of5Start:
+    case Guard::UnitStart: break;
     }
     return true;
 }
@@ -54,8 +55,27 @@ std::size_t GuardElements(Guard Kind)
     case Guard::Code39Stop: return Code39Elements;
     case Guard::I2of5Start: return I2of5StartElements + I2of5PairElements;
     case Guard::I2of5Stop: return I2of5StopElements + I2of5PairElements;
+    case Guard::UnitStart: break;
     }
     return 0;
+}
+
+// The start guards of the units on a line read forwards.
+void AddUnitHits(const LineElements& Line, std::span<const SymbologyUnit* const> Units, std::vector<GuardHit>& Hits)
+{
+    for (std::size_t first = 1; first < Line.Size(); ++first) {
+        if (!Line.IsBar(first)) continue;
+        const float quiet = Line.Width(first - 1);
+        if (quiet < LeastQuietPixels || quiet < LeastQuietToBar * Line.Width(first)) continue;
+        for (const SymbologyUnit* unit : Units) {
+            const std::size_t last = first + unit->StartElements() - 1;
+            if (last >= Line.Size()) continue;
+            const std::optional<float> module = unit->StartModule(Line, first);
+            if (!module) continue;
+            const ElementWidths widths{*module, 2 * *module, *module, 2 * *module};
+            Hits.push_back({Guard::UnitStart, Line.Begin(first), Line.End(last), widths, unit});
+        }
+    }
 }
 
 void AddHits(const LineElements& Line, bool Backwards, bool I2of5, bool Code39, std::vector<GuardHit>& Hits,
@@ -72,7 +92,8 @@ void AddHits(const LineElements& Line, bool Backwards, bool I2of5, bool Code39, 
             if (!asked || first + GuardElements(kind) > Line.Size() || !LooksLikeGuard(Line, first, kind)) continue;
             const std::optional<ElementWidths> widths = MeasureGuard(Line, first, kind);
             if (!widths || !IsQuietZone(Line, first - 1, *widths)) continue;
-            Hits.push_back({kind, column(Line.Begin(first)), column(Line.End(first + GuardElements(kind) - 1)), *widths});
+            Hits.push_back(
+                {kind, column(Line.Begin(first)), column(Line.End(first + GuardElements(kind) - 1)), *widths, nullptr});
         }
     }
 }
@@ -99,17 +120,19 @@ std::optional<ElementWidths> MeasureGuard(const LineElements& Line, std::size_t 
         MarkTwoWidestOfFive(Line, First + I2of5StopElements,
                             std::span(wide).subspan<I2of5StopElements, I2of5PairElements>());
         break;
+    case Guard::UnitStart: return std::nullopt;
     }
     return MeasureWidths(Line, First, std::span(wide).first(count));
 }
 
 void FindGuards(const LineElements& Line, const LineElements& Reversed, bool I2of5, bool Code39,
-                std::vector<GuardHit>& Hits)
+                std::span<const SymbologyUnit* const> Units, std::vector<GuardHit>& Hits)
 {
     Hits.clear();
     if (Line.Size() < Code39Elements + 1) return;
     AddHits(Line, false, I2of5, Code39, Hits, Line.Length());
     AddHits(Reversed, true, I2of5, Code39, Hits, Line.Length());
+    AddUnitHits(Line, Units, Hits);
 }
 
 } // namespace quintrel

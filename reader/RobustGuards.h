@@ -2,9 +2,11 @@
 
 #include "RobustElements.h"
 #include "RobustWidths.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quintrel {
@@ -17,6 +19,7 @@ enum class Guard : std::uint8_t {
     Code39Stop,   // the stop character, read backwards from the quiet zone after it
     I2of5Start,   // the start pattern and the first pair of digits
     I2of5Stop,    // the stop pattern and the last pair of digits, read backwards
+    UnitStart,    // the start guard of a symbology unit's code: the hit names the unit
 };
 
 // Whether a guard is read backwards: its quiet zone is the one after the code.
@@ -32,12 +35,15 @@ struct GuardHit {
     Guard Kind = Guard::Code39Start;
     float QuietEdge = 0;  // where the guard meets its quiet zone
     float InnerEdge = 0;  // where the guard ends towards the code
+    // For a unit's guard, every narrow width is its module and every wide one two.
     ElementWidths Widths;
+    const SymbologyUnit* Unit = nullptr;  // the unit whose start guard it is
 };
 
 // Every guard of the asked symbologies on a line, read both ways (Reversed is the line
-// read backwards), with its quiet zone.
+// read backwards), with its quiet zone. A unit's start guard is looked for forwards only:
+// a code upside down is read forwards in the half-turned facing.
 void FindGuards(const LineElements& Line, const LineElements& Reversed, bool I2of5, bool Code39,
-                std::vector<GuardHit>& Hits);
+                std::span<const SymbologyUnit* const> Units, std::vector<GuardHit>& Hits);
 
 } // namespace quintrel

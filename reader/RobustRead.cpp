@@ -27,10 +27,12 @@ constexpr std::int32_t ShortPicture = 3 * BandStep;
 constexpr std::int32_t QuietColumns = 3;
 
 // The result of a traced code under the reading the types give it; nothing when none fits.
-std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientation, BarcodeTypes Types)
+std::optional<Barcode> ResultOf(const TracedCode& Traced, const GuardHit& Hit, const Turn& Orientation,
+                                BarcodeTypes Types)
 {
-    DecodedCode decoded{Traced.Area.Left, Traced.Area.Right, Traced.Code.Text, Traced.Code.CheckValid,
-                        Traced.Code.Bars, {}, Traced.Code.Text};
+    const std::optional<LineCode> asked = Hit.Unit != nullptr ? Hit.Unit->AsAsked(Traced.Code, Types) : Traced.Code;
+    if (!asked) return std::nullopt;
+    DecodedCode decoded = DecodedOf(*asked, Traced.Area.Left, Traced.Area.Right);
     if (decoded.Type == BarcodeType::Code39) {
         std::optional<DecodedCode> reading = ReadCode39Text(std::move(decoded), Types);
         if (!reading) return std::nullopt;
@@ -39,9 +41,10 @@ std::optional<Barcode> ResultOf(const TracedCode& Traced, const Turn& Orientatio
     return ResultInPicture(std::move(decoded), Orientation, Traced.Area, Traced.Band);
 }
 
-CodeLengths LengthsOf(Guard Kind, const ReaderOptions& Options)
+CodeLengths LengthsOf(const GuardHit& Hit, const ReaderOptions& Options)
 {
-    return {Options.LeastLength(IsCode39(Kind) ? BarcodeType::Code39 : BarcodeType::I2of5), Options.MaxLen};
+    if (Hit.Unit != nullptr) return Hit.Unit->Lengths(Options);
+    return {Options.LeastLength(IsCode39(Hit.Kind) ? BarcodeType::Code39 : BarcodeType::I2of5), Options.MaxLen};
 }
 
 // The elements of the band FirstRow..LastRow: from the grey levels of its rows when the
@@ -85,12 +88,13 @@ struct Facing {
 // Reads the codes whose guards the band centred on Row holds, in one facing; Reversed is
 // the band read backwards.
 void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& Reversed, std::int32_t Row,
-              const ReaderOptions& Options, MergedResults& Results, std::vector<GuardHit>& Hits)
+              const ReaderOptions& Options, std::span<const SymbologyUnit* const> Units, MergedResults& Results,
+              std::vector<GuardHit>& Hits)
 {
     const LineElements& line = Side.HalfTurned ? Reversed : Band;
     const std::int32_t row = Side.HalfTurned ? Side.Frame.Height() - 1 - Row : Row;
     FindGuards(line, Side.HalfTurned ? Band : Reversed, Options.Types.Contains(BarcodeType::I2of5),
-               AsksCode39Bars(Options.Types), Hits);
+               AsksCode39Bars(Options.Types), Units, Hits);
     for (const GuardHit& hit : Hits) {
         const auto quiet = static_cast<std::int32_t>(hit.QuietEdge);
         const auto inner = static_cast<std::int32_t>(hit.InnerEdge);
@@ -102,10 +106,10 @@ void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& 
             std::min(Side.Frame.Width(), std::max(quiet, inner) + (AtStop(hit.Kind) ? QuietColumns : 0));
         const std::optional<BarAxis> axis = TraceBars(Side.Frame, line, row, left, right);
         if (!axis) continue;
-        std::optional<TracedCode> traced = ReadAtGuard(Side.Frame, hit, row, *axis, LengthsOf(hit.Kind, Options));
+        std::optional<TracedCode> traced = ReadAtGuard(Side.Frame, hit, row, *axis, LengthsOf(hit, Options));
         if (!traced) continue;
         traced->Area = Clipped(traced->Area, Side.Frame);
-        if (std::optional<Barcode> result = ResultOf(*traced, Side.Orientation, Options.Types))
+        if (std::optional<Barcode> result = ResultOf(*traced, hit, Side.Orientation, Options.Types))
             Results.Add(std::move(*result));
         if (Results.Full()) return;
     }
@@ -116,6 +120,7 @@ void ReadBand(const Facing& Side, const LineElements& Band, const LineElements& 
 void Sweep(const FramePixels& Frame, BandSource* Source, std::span<const Facing> Facings,
            const ReaderOptions& Options, MergedResults& Results)
 {
+    const std::vector<const SymbologyUnit*> units = UnitsFor(Options.Types);
     RunList runs;
     std::vector<float> ink;
     std::vector<GuardHit> hits;
@@ -128,7 +133,7 @@ void Sweep(const FramePixels& Frame, BandSource* Source, std::span<const Facing>
         const LineElements reversed = band.Reversed();
         for (const Facing& side : Facings) {
             if (Results.Full()) return;
-            ReadBand(side, band, reversed, row, Options, Results, hits);
+            ReadBand(side, band, reversed, row, Options, units, Results, hits);
         }
     }
 }

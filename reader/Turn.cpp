@@ -163,6 +163,7 @@ Barcode ResultInPicture(DecodedCode Code, const Turn& Orientation, const TRect& 
     result.Orientation = Orientation.Degrees();
     result.Code32 = std::move(Code.Code32);
     result.Readings = std::move(Code.Readings);
+    result.Hri = std::move(Code.Hri);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,15 @@ enum class BarcodeType : std::uint8_t {
     Pharma,       // the Italian pharmaceutical code (Code 32)
     Code39Ascii,  // Code 39 Full ASCII
     Pzn,          // the German pharmacy number
+    Code128,      // Code 128
+    Gs1_128,      // Code 128 whose first character after the start is FNC1: a GS1 element string
 };
 
-// i2of5, code39, pharma, code39-ascii or pzn: the names of the command line and of JSON.
+// How many types there are: each a value from 0 on.
+inline constexpr std::size_t BarcodeTypeCount = 7;
+
+// i2of5, code39, pharma, code39-ascii, pzn, code128 or gs1-128: the names of the command
+// line and of JSON.
 std::string_view BarcodeTypeName(BarcodeType Type);
 // The type of a name; code32 is another name for pharma.
 std::optional<BarcodeType> BarcodeTypeFromName(std::string_view Name);
@@ -65,7 +72,9 @@ struct Barcode {
     std::string Code32;
     // Every reading that fits a Code 39 symbol, outside the window's read; empty otherwise.
     std::vector<Reading> Readings;
-    // The text printed under the bars, where a symbology defines one beside the data; empty otherwise.
+    // The text printed under the bars, where a symbology defines one beside the data: for
+    // gs1-128 the element string with each Application Identifier in parentheses, empty
+    // when a field breaks its AI's rules; empty otherwise.
     std::string Hri;
 
     friend bool operator==(const Barcode&, const Barcode&) = default;

@@ -19,8 +19,9 @@ public:
     // Every type the reader knows.
     static constexpr BarcodeTypes All()
     {
-        return BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39 | BarcodeType::Pharma |
-               BarcodeType::Code39Ascii | BarcodeType::Pzn;
+        BarcodeTypes types;
+        for (std::size_t t = 0; t < BarcodeTypeCount; ++t) types = types | static_cast<BarcodeType>(t);
+        return types;
     }
 
     constexpr bool Contains(BarcodeType Type) const { return (bits_ & Bit(Type)) != 0; }
@@ -32,22 +33,22 @@ public:
     // The one member of a set of one.
     constexpr std::optional<BarcodeType> Single() const
     {
-        for (std::uint8_t t = 0; t < 5; ++t)
+        for (std::size_t t = 0; t < BarcodeTypeCount; ++t)
             if (bits_ == (1u << t)) return static_cast<BarcodeType>(t);
         return std::nullopt;
     }
     friend constexpr bool operator==(BarcodeTypes, BarcodeTypes) = default;
 
 private:
-    static constexpr std::uint8_t Bit(BarcodeType Type) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(Type)); }
-    static constexpr BarcodeTypes FromBits(std::uint8_t Bits)
+    static constexpr std::uint16_t Bit(BarcodeType Type) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(Type)); }
+    static constexpr BarcodeTypes FromBits(std::uint16_t Bits)
     {
         BarcodeTypes Types;
         Types.bits_ = Bits;
         return Types;
     }
 
-    std::uint8_t bits_ = 0;
+    std::uint16_t bits_ = 0;
 };
 
 // A set of orientations: the clockwise turns 0, 90, 180 and 270 that a read tries.

@@ -1,5 +1,7 @@
 #include "Code128.h"
 
+#include "Gs1.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -207,6 +209,77 @@ std::optional<SymbolText> DecodeValues(std::span<const std::uint8_t> Values)
 std::string RawValues(std::span<const std::uint8_t> Values)
 {
     return {Values.begin(), Values.end()};
+}
+
+namespace {
+
+// A line holds longer codes than the window's 63 characters: with the most length at its
+// maximum, a code may have this many.
+constexpr std::int32_t MostCharacters = 160;
+// The start, the check character and the stop (thirteen modules), beside the data.
+constexpr float StartCheckAndStopModules = 2 * CharacterModules + 13;
+// Shifts and code changes take a character of their own: room for one in four.
+constexpr float ValuesPerCharacter = 1.25f;
+
+class Code128Unit final : public SymbologyUnit {
+public:
+    bool AskedBy(BarcodeTypes Types) const override
+    {
+        return Types.Contains(BarcodeType::Code128) || Types.Contains(BarcodeType::Gs1_128);
+    }
+
+    CodeLengths Lengths(const ReaderOptions& Options) const override
+    {
+        const bool atMost = Options.MaxLen >= MaxLenRange.Maximum;
+        return {Options.LeastLength(BarcodeType::Code128), atMost ? MostCharacters : Options.MaxLen};
+    }
+
+    std::size_t StartElements() const override { return CharacterElements; }
+
+    std::optional<float> StartModule(const LineElements& Line, std::size_t First) const override
+    {
+        return code128::StartModule(Line, First);
+    }
+
+    float LongestModules(std::int32_t Most) const override
+    {
+        return ValuesPerCharacter * static_cast<float>(Most) * CharacterModules + StartCheckAndStopModules;
+    }
+
+    std::optional<LineCode> ReadLine(const LineElements& Line, std::size_t First, CodeLengths Lengths) const override
+    {
+        const auto mostValues = static_cast<std::size_t>(ValuesPerCharacter * static_cast<float>(Lengths.Most)) + 1;
+        const std::optional<LineSymbol> symbol = code128::ReadLine(Line, First, mostValues);
+        if (!symbol) return std::nullopt;
+        std::optional<SymbolText> text = DecodeValues(symbol->Values);
+        if (!text || text->Data.size() < static_cast<std::size_t>(Lengths.Least) ||
+            text->Data.size() > static_cast<std::size_t>(Lengths.Most))
+            return std::nullopt;
+        LineCode code{BarcodeType::Code128, std::move(text->Data), true, symbol->First, symbol->Last,
+                      RawValues(symbol->Values), {}};
+        if (text->Gs1) {
+            code.Bars = BarcodeType::Gs1_128;
+            code.Hri = gs1::HumanReadable(code.Text).value_or("");
+        }
+        return code;
+    }
+
+    std::optional<LineCode> AsAsked(LineCode Code, BarcodeTypes Types) const override
+    {
+        if (Code.Bars == BarcodeType::Gs1_128 && Types.Contains(BarcodeType::Gs1_128)) return Code;
+        if (!Types.Contains(BarcodeType::Code128)) return std::nullopt;
+        Code.Bars = BarcodeType::Code128;
+        Code.Hri.clear();
+        return Code;
+    }
+};
+
+} // namespace
+
+const SymbologyUnit& Unit()
+{
+    static const Code128Unit unit;
+    return unit;
 }
 
 } // namespace quintrel::code128

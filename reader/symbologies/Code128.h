@@ -2,6 +2,7 @@
 
 #include "reader/RobustElements.h"
 #include "reader/symbologies/EdgeDistances.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,5 +66,9 @@ std::optional<SymbolText> DecodeValues(std::span<const std::uint8_t> Values);
 
 // The values as characters, one a value: the symbol as its bars encode it.
 std::string RawValues(std::span<const std::uint8_t> Values);
+
+// Code 128 and GS1-128 for the reads: a GS1-128 symbol is gs1-128 when the types name it
+// and code128 otherwise, its hri then dropped; any other symbol is code128.
+const SymbologyUnit& Unit();
 
 } // namespace quintrel::code128
