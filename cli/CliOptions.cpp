@@ -45,9 +45,11 @@ constexpr IntegerOption JobsOption = {"--jobs", 1, 256};
 constexpr IntegerOption PdfDpiOption = {"--pdf-dpi", PdfDpiRange.Minimum, PdfDpiRange.Maximum};
 constexpr IntegerOption TimeoutOption = {"--timeout", 1, 86400};
 
-constexpr std::array<BarcodeType, 5> TypeOrder = {BarcodeType::I2of5, BarcodeType::Code39, BarcodeType::Pharma,
-                                                  BarcodeType::Code39Ascii, BarcodeType::Pzn};
-constexpr std::string_view TypeChoices = "i2of5, code39, pharma (or code32), code39-ascii, pzn, a comma list or all";
+constexpr std::array<BarcodeType, BarcodeTypeCount> TypeOrder = {
+    BarcodeType::I2of5, BarcodeType::Code39,  BarcodeType::Pharma,  BarcodeType::Code39Ascii,
+    BarcodeType::Pzn,   BarcodeType::Code128, BarcodeType::Gs1_128};
+constexpr std::string_view TypeChoices =
+    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, a comma list or all";
 constexpr std::string_view RotateChoices = "0, 90, 180, 270, a comma list or all";
 
 std::string RangeText(const IntegerOption& Option)
@@ -381,12 +383,15 @@ std::string HelpText()
            "Settings:\n"
            "  --type LIST\n"
            "      i2of5 (Interleaved 2 of 5), code39 (Code 39), pharma (Code 32, also called\n"
-           "      code32), code39-ascii (Code 39 Full ASCII), pzn (German pharmacy number), a\n"
-           "      comma list such as i2of5,code39, or all (every type; the default). A Code\n"
-           "      39 symbol is reported as code39, its characters as printed, with the\n"
-           "      readings that fit it beside (code32, pzn, ascii). A reading becomes a\n"
-           "      code's type and data only when it is named here (pharma, pzn,\n"
-           "      code39-ascii), and then only for the symbols it fits.\n"
+           "      code32), code39-ascii (Code 39 Full ASCII), pzn (German pharmacy number),\n"
+           "      code128 (Code 128), gs1-128 (GS1-128), a comma list such as i2of5,code39,\n"
+           "      or all (every type; the default). A Code 39 symbol is reported as code39,\n"
+           "      its characters as printed, with the readings that fit it beside (code32,\n"
+           "      pzn, ascii). A reading becomes a code's type and data only when it is\n"
+           "      named here (pharma, pzn, code39-ascii), and then only for the symbols it\n"
+           "      fits. A Code 128 symbol whose first character is FNC1 is gs1-128 when\n"
+           "      gs1-128 is asked for, code128 otherwise. Code 128 codes may be longer than\n"
+           "      --max-len's 63 characters when it is left at 63.\n"
            "  --rotate LIST\n"
            "      the clockwise turns codes are read at: 0, 90, 180, 270, a comma list or all\n"
            "      (the default)\n" +
@@ -428,18 +433,23 @@ std::string HelpText()
            "         \"area\": [LEFT, TOP, RIGHT, BOTTOM], \"check_valid\": true|false,\n"
            "         \"band\": [FIRST, LAST], \"type\": TYPE, \"orientation\": TURN,\n"
            "         \"code32\": TEXT or null, \"raw\": TEXT, \"readings\": {NAME: TEXT},\n"
-           "         \"hri\": null}], \"error\": null or the message}\n"
+           "         \"hri\": TEXT or null}], \"error\": null or the message}\n"
            "      A page of a file of several pages also has \"page\" and \"pages\". The\n"
            "      top-level \"type\" is what was asked for (\"all\" by default); a code's\n"
-           "      \"type\" is i2of5, code39, pharma, code39-ascii or pzn. \"data\" is what the\n"
-           "      type reads (for pharma the number without leading zeros; \"code32\" holds\n"
-           "      \"A\" and nine digits), \"raw\" the characters as the bars encode them, a\n"
-           "      printed check character included, and \"readings\" the other readings of a\n"
-           "      Code 39 symbol (code32, pzn, ascii). \"orientation\" is the clockwise turn\n"
-           "      0, 90, 180 or 270 that made the code upright. RIGHT and BOTTOM are\n"
-           "      exclusive; \"band\" holds the first and last row of the scan band that read\n"
-           "      the code (columns of the picture at 90 and 270). Width and height are null\n"
-           "      when the picture could not be loaded, elapsed_ms when the read did not end.\n"
+           "      \"type\" is i2of5, code39, pharma, code39-ascii, pzn, code128 or gs1-128.\n"
+           "      \"data\" is what the type reads (for pharma the number without leading\n"
+           "      zeros; \"code32\" holds \"A\" and nine digits; for code128 and gs1-128 the\n"
+           "      text, a GS for every FNC1 but a leading one), \"raw\" the characters as the\n"
+           "      bars encode them, a printed check character included (for Code 128 each\n"
+           "      symbol character's value, start and check included), \"readings\" the\n"
+           "      other readings of a Code 39 symbol (code32, pzn, ascii), and \"hri\" a\n"
+           "      gs1-128 code's element string with its Application Identifiers in\n"
+           "      parentheses, null when a field breaks its rules. \"orientation\" is the\n"
+           "      clockwise turn 0, 90, 180 or 270 that made the code upright. RIGHT and\n"
+           "      BOTTOM are exclusive; \"band\" holds the first and last row of the scan\n"
+           "      band that read the code (columns of the picture at 90 and 270). Width and\n"
+           "      height are null when the picture could not be loaded, elapsed_ms when the\n"
+           "      read did not end.\n"
            "      Code data are texts of 8-bit characters: each byte 0-255 becomes the\n"
            "      character of the same number (Latin-1), so every byte survives. File names\n"
            "      and messages are written as they are when they are UTF-8, and otherwise\n"

@@ -8,13 +8,15 @@ class Barcode:
     """One code found by quintrel.read().
 
     data         what the type reads; 8-bit characters, each byte the character of the same number
-                 (Latin-1); for pharma the number without leading zeros
+                 (Latin-1); for pharma the number without leading zeros; for code128 and
+                 gs1-128 a GS for every FNC1 but a leading one
     area         (left, top, right, bottom) in pixels of the picture as given, right and
                  bottom exclusive
     check_valid  whether the check character is right
     band         (first, last): the rows of the scan band that read the code; columns of
                  the picture as given for a code turned by 90 or 270 degrees
-    type         'i2of5', 'code39', 'pharma', 'code39-ascii' or 'pzn'
+    type         'i2of5', 'code39', 'pharma', 'code39-ascii', 'pzn', 'code128' or
+                 'gs1-128'
     orientation  the clockwise turn, 0, 90, 180 or 270, that made the code upright
     code32       for pharma 'A' and nine digits, leading zeros kept; None otherwise
     raw          the characters as the bars encode them, a printed check character
@@ -23,7 +25,9 @@ class Barcode:
                  ('A' and nine digits), 'pzn' (its digits), 'ascii' (the Full ASCII
                  text); empty otherwise and in the window's read
     hri          the text printed under the bars where a symbology gives one beside
-                 its data; None otherwise
+                 its data: a gs1-128 code's element string with each Application
+                 Identifier in parentheses; None when a field breaks its rules, and
+                 for other types
     page         the page of the file, from 1; 1 for an array or an image
     """
 

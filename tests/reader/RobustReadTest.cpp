@@ -2,7 +2,9 @@
 
 #include "reader/RobustElements.h"
 #include "reader/RobustSymbols.h"
+#include "reader/symbologies/Code128.h"
 #include "dibunit/DIB.h"
+#include "tests/engine/DrawnSymbols.h"
 #include "tests/support/MonoPage.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +533,161 @@ TEST(RobustLine, NeedsAQuietZoneAtEachEnd)
         for (std::size_t first = 1; first < line.Size(); ++first)
             EXPECT_FALSE(ReadCode39Line(line, first, lengths).has_value()) << (after ? "after" : "before");
     }
+}
+
+// Code 128 and GS1-128 end to end, in the default read and the fast one.
+
+struct Code128Case {
+    const char* Name;
+    const char* Zint;  // zint's type: 20 Code 128, 16 GS1-128
+    const char* Input;
+    BarcodeType Type;
+    std::string Text;
+    std::string Hri;
+};
+
+const Code128Case Code128Symbols[] = {
+    {"sets B and C", "20", "Quintrel-128 / 004217", BarcodeType::Code128, "Quintrel-128 / 004217", ""},
+    {"set A with a shift", "20", "AB\\tcd", BarcodeType::Code128, "AB\tcd", ""},
+    {"eighty digits in set C", "20", "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     BarcodeType::Code128, "12345678901234567890123456789012345678901234567890123456789012345678901234567890", ""},
+    {"GS1 with an FNC1 inside", "16", "[01]09501101530003[10]AB12[17]261231", BarcodeType::Gs1_128,
+     "0109501101530003" "10AB12\x1d" "17261231", "(01)09501101530003(10)AB12(17)261231"},
+    {"GS1 with a wrong GTIN check digit", "16", "[01]09501101530004", BarcodeType::Gs1_128, "0109501101530004", ""},
+};
+
+// zint's drawing with quiet zones, Scale its modules of two pixels, Rows tall.
+MonoPage DrawCode128(const Code128Case& Case, double Scale = 1, std::vector<std::string> Args = {})
+{
+    Args.insert(Args.end(), {"--quietzones", "--height=20", "--esc", "--scale=" + std::to_string(Scale)});
+    if (std::string(Case.Zint) == "16") Args.push_back("--gs1nocheck");
+    return DrawWithZint(Case.Zint, Case.Input, Args);
+}
+
+ReaderOptions Code128Options(ReadMethod Method, BarcodeTypes Types = BarcodeTypes::All())
+{
+    ReaderOptions options;
+    options.Types = Types;
+    options.Method = Method;
+    return options;
+}
+
+void ExpectCode128(const std::vector<Barcode>& Found, const Code128Case& Case, std::int32_t Orientation)
+{
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].Type, Case.Type);
+    EXPECT_EQ(Found[0].Text, Case.Text);
+    EXPECT_EQ(Found[0].Hri, Case.Hri);
+    EXPECT_TRUE(Found[0].CheckValid);
+    EXPECT_EQ(Found[0].Orientation, Orientation);
+    // The raw values begin with the start character's.
+    ASSERT_FALSE(Found[0].Raw.empty());
+    EXPECT_GE(static_cast<std::uint8_t>(Found[0].Raw.front()), code128::StartA);
+}
+
+// Every case at modules of 2 and 3 pixels, turned each quarter, in both reads.
+TEST(Code128Read, ReadsEveryCaseInEveryOrientation)
+{
+    for (const Code128Case& c : Code128Symbols)
+        for (const double scale : {1.0, 1.5})
+            for (const std::int32_t turn : {0, 90, 180, 270})
+                for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+                    SCOPED_TRACE(std::string(c.Name) + ", scale " + std::to_string(scale) + ", turned " +
+                                 std::to_string(turn) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
+                    const MonoPage page = PageAround(Rotated(DrawCode128(c, scale), turn));
+                    ExpectCode128(Read(page, Code128Options(method)), c, turn);
+                }
+}
+
+// A GS1-128 symbol is code128 when only that is asked, without its hri; a plain one is no gs1-128.
+TEST(Code128Read, ReportsTheTypeAskedFor)
+{
+    const MonoPage gs1 = PageAround(DrawCode128(Code128Symbols[3]));
+    const MonoPage plain = PageAround(DrawCode128(Code128Symbols[0]));
+    for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+        const std::vector<Barcode> asCode128 = Read(gs1, Code128Options(method, BarcodeType::Code128));
+        ASSERT_EQ(asCode128.size(), 1u);
+        EXPECT_EQ(asCode128[0].Type, BarcodeType::Code128);
+        EXPECT_EQ(asCode128[0].Text, Code128Symbols[3].Text);
+        EXPECT_EQ(asCode128[0].Hri, "");
+        EXPECT_TRUE(Read(plain, Code128Options(method, BarcodeType::Gs1_128)).empty());
+        EXPECT_TRUE(Read(plain, Code128Options(method, BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39)).empty());
+    }
+}
+
+// The page of a row of runs, bars positive, repeated Rows times, with margins.
+MonoPage PageOfRuns(const RunList& Runs, std::int32_t Rows)
+{
+    std::int32_t width = 0;
+    for (const std::int32_t run : Runs) width += std::abs(run);
+    MonoPage symbol(width, Rows);
+    std::int32_t x = 0;
+    for (const std::int32_t run : Runs) {
+        if (run > 0) symbol.FillRect(x, 0, x + run, Rows);
+        x += std::abs(run);
+    }
+    return PageAround(symbol);
+}
+
+// The check character drawn as another value: the mod-103 check fails and nothing is read.
+TEST(Code128Read, ReportsNothingWhenTheCheckFails)
+{
+    const RunList runs = testing::MiddleRowRuns(DrawCode128(Code128Symbols[0], 1.5));
+    // Quiet zone, start, 21 data characters (a code change among them), check, stop, quiet zone.
+    const std::size_t check = runs.size() - 1 - 7 - 6;
+    std::int32_t width = 0;
+    for (std::size_t i = 0; i < 6; ++i) width += std::abs(runs[check + i]);
+    const std::int32_t module = width / 11;
+    for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{57}}) {
+        RunList changed = runs;
+        const auto pattern = code128::Pattern(value);
+        for (std::size_t i = 0; i < 6; ++i) changed[check + i] = (i % 2 == 0 ? 1 : -1) * module * pattern[i];
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast})
+            EXPECT_TRUE(Read(PageOfRuns(changed, 60), Code128Options(method)).empty()) << int(value);
+    }
+    ExpectCode128(Read(PageOfRuns(runs, 60), Code128Options(ReadMethod::Robust)), Code128Symbols[0], 0);
+}
+
+// Ink spread and erosion of one and two pixels at three pixels a module, a tilt of a few
+// degrees and a blurred grey scan: the default read takes them all.
+TEST(Code128Read, ReadsDegradedPrint)
+{
+    for (const Code128Case& c : Code128Symbols) {
+        const MonoPage symbol = DrawCode128(c, 1.5);
+        for (const int pixels : {1, 2, -1, -2}) {
+            SCOPED_TRACE(std::string(c.Name) + ", spread " + std::to_string(pixels));
+            ExpectCode128(Read(PageAround(Spread(symbol, pixels)), Code128Options(ReadMethod::Robust)), c, 0);
+        }
+        for (const double degrees : {-7.0, 4.0, 9.0}) {
+            SCOPED_TRACE(std::string(c.Name) + ", tilted " + std::to_string(degrees));
+            ExpectCode128(Read(PageAround(Rotated(symbol, degrees)), Code128Options(ReadMethod::Robust)), c, 0);
+        }
+        SCOPED_TRACE(std::string(c.Name) + ", grey");
+        const MonoPage page = PageAround(DrawCode128(c));
+        const std::vector<std::uint8_t> grey = GreyScan(page, 5);
+        const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
+        ExpectCode128(ReadBarcodes(view, Code128Options(ReadMethod::Robust)), c, 0);
+    }
+}
+
+// Print that tempts a Code 128 read: rulers, stripes of every period, EAN-13 and UPC-A
+// bars, and a Code 128 cut short of its stop.
+TEST(Code128Read, FindsNothingInBarsWithoutACode128)
+{
+    std::vector<std::pair<std::string, MonoPage>> pages;
+    for (const auto& [name, runs] : testing::BarsWithoutACode()) pages.emplace_back(name, PageOfRuns(runs, 80));
+    pages.emplace_back("EAN-13", PageAround(DrawWithZint("13", "501234567890", {"--quietzones"})));
+    pages.emplace_back("UPC-A", PageAround(DrawWithZint("34", "01234567890", {"--quietzones"})));
+    RunList cut = testing::MiddleRowRuns(DrawCode128(Code128Symbols[0]));
+    cut.resize(cut.size() - 9);
+    cut.push_back(-40);
+    pages.emplace_back("cut short", PageOfRuns(cut, 60));
+    for (const auto& [name, page] : pages)
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+            ReaderOptions options = Code128Options(method, BarcodeTypes(BarcodeType::Code128) | BarcodeType::Gs1_128);
+            options.MinLen = 1;
+            EXPECT_TRUE(Read(page, options).empty()) << name;
+        }
 }
 
 } // namespace
