@@ -8,7 +8,7 @@ namespace quintrel::batch {
 
 OutputStream::OutputStream(int Descriptor, bool WasClosed) : descriptor_(Descriptor)
 {
-    if (WasClosed) failure_ = std::generic_category().message(EBADF);
+    if (WasClosed) Fail(EBADF);
 }
 
 bool OutputStream::Write(std::string_view Text)
@@ -17,12 +17,18 @@ bool OutputStream::Write(std::string_view Text)
         const ssize_t written = ::write(descriptor_, Text.data(), Text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            failure_ = std::generic_category().message(written < 0 ? errno : EIO);
+            Fail(written < 0 ? errno : EIO);
             break;
         }
         Text.remove_prefix(static_cast<std::size_t>(written));
     }
     return !failure_;
+}
+
+void OutputStream::Fail(int Code)
+{
+    failedWith_ = Code;
+    failure_ = std::generic_category().message(Code);
 }
 
 } // namespace quintrel::batch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +21,15 @@ public:
 
     // Why the output failed, when it did.
     const std::optional<std::string>& Failure() const { return failure_; }
+    // Whether it failed as the reader of a pipe went away.
+    bool BrokenPipe() const { return failedWith_ == EPIPE; }
 
 private:
+    void Fail(int Code);
+
     int descriptor_;
     std::optional<std::string> failure_;
+    int failedWith_ = 0;
 };
 
 } // namespace quintrel::batch

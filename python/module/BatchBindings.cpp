@@ -163,6 +163,7 @@ public:
         return report_.Deliver({Output, ErrorLines, 0});
     }
     int Finish() { return report_.Finish(); }
+    bool BrokenPipe() const { return output_.BrokenPipe(); }
 
 private:
     batch::OutputStream output_;
@@ -208,7 +209,9 @@ void BindBatch(py::module_& Module)
              py::call_guard<py::gil_scoped_release>(),
              "Writes the next file in input order; False once the output cannot be written.")
         .def("finish", &OrderedReport::Finish, py::call_guard<py::gil_scoped_release>(),
-             "Ends the progress line and returns the exit status.");
+             "Ends the progress line and returns the exit status.")
+        .def_property_readonly("broken_pipe", &OrderedReport::BrokenPipe,
+                               "Whether the output failed as the reader of its pipe went away.");
 
     Module.def("_help_text", &cli::HelpText, "quintrel-read's help.");
 }

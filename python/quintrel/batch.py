@@ -50,11 +50,14 @@ The options of quintrel-read follow; -j N sets the worker processes of the local
 """
 
 
-def main(argv=None):
-    """Runs the command with these words after its name (sys.argv's by default); returns the exit status."""
+def main(argv=None, caller_ignores_sigpipe=False):
+    """Runs the command with these words after its name (sys.argv's by default); returns the exit status.
+
+    Python ignores SIGPIPE before any of its code runs: the quintrel-batch program reads
+    how its caller left it and says whether it was ignored. Written into a closed pipe,
+    the command ends as quintrel-read does: by the signal, or with a line and exit
+    status 3 when the caller ignores the signal."""
     stdout_closed = _reopen_closed_standard_streams()
-    # Written into a closed pipe, the command ends quietly as quintrel-read does.
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     words = [os.fsencode(word) for word in (sys.argv[1:] if argv is None else argv)]
     try:
         scheduler, send_bytes, words = _take_batch_options(words)
@@ -62,9 +65,9 @@ def main(argv=None):
         return _refuse(str(refusal))
     plan = _quintrel._batch_plan(words)
     if plan.action == "help":
-        return _write_text(BATCH_HELP + _quintrel._help_text(), stdout_closed)
+        return _write_text(BATCH_HELP + _quintrel._help_text(), stdout_closed, caller_ignores_sigpipe)
     if plan.action == "version":
-        return _write_text(f"{PROGRAM} {_quintrel.__version__}\n", stdout_closed)
+        return _write_text(f"{PROGRAM} {_quintrel.__version__}\n", stdout_closed, caller_ignores_sigpipe)
     if plan.action == "refuse":
         return _refuse(os.fsdecode(plan.message))
     if plan.action == "fail":
@@ -87,12 +90,15 @@ def main(argv=None):
                 report.finish()
                 _say(f"the cluster was lost during the batch ({lost}); the files not written were not read")
                 return CLUSTER_LOST
-            return report.finish()
+            if caller_ignores_sigpipe or not report.broken_pipe:
+                return report.finish()
     except ClusterUnavailable as unavailable:
         _say(str(unavailable))
         return USAGE_ERROR
     except KeyboardInterrupt:
         return 128 + signal.SIGINT
+    # Only once the cluster is stopped, so that no worker is left behind.
+    return _end_by_sigpipe()
 
 
 def _take_batch_options(words):
@@ -147,7 +153,14 @@ def _refuse(message):
     return USAGE_ERROR
 
 
-def _write_text(text, stdout_closed):
+def _end_by_sigpipe():
+    """Ends the command quietly by SIGPIPE, as a closed pipe ends quintrel-read."""
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    os.kill(os.getpid(), signal.SIGPIPE)
+    return OUTPUT_FAILED  # not reached
+
+
+def _write_text(text, stdout_closed, caller_ignores_sigpipe):
     data = text.encode()
     try:
         if stdout_closed:
@@ -155,6 +168,8 @@ def _write_text(text, stdout_closed):
         while data:
             data = data[os.write(1, data):]
     except OSError as failure:
+        if failure.errno == errno.EPIPE and not caller_ignores_sigpipe:
+            return _end_by_sigpipe()
         _say(f"cannot write the output: {failure.strerror}")
         return OUTPUT_FAILED
     return 0

@@ -88,6 +88,25 @@ def test_an_output_that_cannot_be_written_ends_the_batch_as_it_ends_quintrel_rea
     assert batch.stderr == reference.stderr.replace(b"quintrel-read:", b"quintrel-batch:")
 
 
+@pytest.mark.parametrize("caller_sigpipe", ["ignored", "default"])
+def test_a_closed_pipe_ends_the_batch_as_it_ends_quintrel_read(folder, caller_sigpipe):
+    """With SIGPIPE ignored by the caller, one line and status 3; at its default, the signal, quietly."""
+    def into_closed_pipe(command, **options):
+        reading, writing = os.pipe()
+        os.close(reading)
+        try:
+            return subprocess.run([*command, "--json", folder / "code39.png"], stdout=writing, stderr=subprocess.PIPE,
+                                  restore_signals=caller_sigpipe == "default", timeout=600, **options)
+        finally:
+            os.close(writing)
+
+    batch = into_closed_pipe([*SCRIPT, "-j", "1"], env=python_environment())
+    reference = into_closed_pipe([READ_PROGRAM])
+    assert reference.returncode == (3 if caller_sigpipe == "ignored" else -signal.SIGPIPE)
+    assert batch.returncode == reference.returncode
+    assert batch.stderr == reference.stderr.replace(b"quintrel-read:", b"quintrel-batch:")
+
+
 @pytest.mark.parametrize("words, message", [
     (["--type", "ean13", "x.bmp"], b"quintrel-batch: --type takes"),
     (["--scheduler"], b"quintrel-batch: --scheduler needs an address"),
