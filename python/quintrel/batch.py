@@ -11,6 +11,7 @@ import logging
 import os
 import signal
 import sys
+import warnings
 
 from . import _quintrel
 
@@ -21,7 +22,12 @@ USAGE_ERROR = 2
 OUTPUT_FAILED = 3
 CLUSTER_LOST = 5
 
-BATCH_HELP = f"""Usage: {PROGRAM} [--scheduler ADDRESS] [--send-bytes] [OPTIONS] PATH...
+CONNECT_TIMEOUT_RANGE = (1, 86400)
+DEFAULT_CONNECT_TIMEOUT = 30
+# A scheduler that has not answered by then is named, with how long it is waited for.
+SAY_WAITING_AFTER_SECONDS = 3
+
+BATCH_HELP = f"""Usage: {PROGRAM} [--scheduler ADDRESS] [--connect-timeout SECONDS] [--send-bytes] [OPTIONS] PATH...
 
 Reads pictures as quintrel-read does, with its options, its output in input order and
 its exit statuses, on a Dask cluster: by default a local cluster of one worker process
@@ -41,6 +47,10 @@ Cluster:
       runs on the cluster of the Dask scheduler at ADDRESS (tcp://HOST:8786) instead.
       Its workers import the quintrel package and open the pictures by the paths
       given, made absolute (a shared filesystem), unless --send-bytes is given.
+  --connect-timeout SECONDS
+      how long the scheduler is waited for, a whole number from {CONNECT_TIMEOUT_RANGE[0]} to
+      {CONNECT_TIMEOUT_RANGE[1]}; default: {DEFAULT_CONNECT_TIMEOUT}. A line on standard error says what is
+      waited for once it takes {SAY_WAITING_AFTER_SECONDS} seconds.
   --send-bytes
       sends each file's bytes with its task, for workers that do not share the
       filesystem. Standard input (-) is always sent.
@@ -60,7 +70,7 @@ def main(argv=None, caller_ignores_sigpipe=False):
     stdout_closed = _reopen_closed_standard_streams()
     words = [os.fsencode(word) for word in (sys.argv[1:] if argv is None else argv)]
     try:
-        scheduler, send_bytes, words = _take_batch_options(words)
+        scheduler, connect_timeout, send_bytes, words = _take_batch_options(words)
     except ValueError as refusal:
         return _refuse(str(refusal))
     plan = _quintrel._batch_plan(words)
@@ -78,11 +88,15 @@ def main(argv=None, caller_ignores_sigpipe=False):
     from .schedule import ClusterLost, read_batch
 
     # Standard error carries quintrel-read's lines only: what Dask notes along the way
-    # (a worker lost, a task run again) is taken care of.
+    # (a worker lost, a task run again, its event loop's tasks cancelled as the scheduler
+    # goes) is taken care of, and no logger falls back on standard error.
     for handler in logging.getLogger("distributed").handlers:
         handler.setLevel(logging.CRITICAL)
+    logging.getLogger().addHandler(logging.NullHandler())
+    # The bytes --send-bytes puts in a task are meant to be there, and bounded.
+    warnings.filterwarnings("ignore", message="Large object of size", category=UserWarning)
     try:
-        with batch_client(scheduler, plan.jobs) as client:
+        with batch_client(scheduler, plan.jobs, connect_timeout, (SAY_WAITING_AFTER_SECONDS, _say)) as client:
             report = _quintrel._OrderedReport(PROGRAM, plan.quiet, len(plan.inputs), was_closed=stdout_closed)
             try:
                 read_batch(client, plan, report, send_bytes)
@@ -103,28 +117,47 @@ def main(argv=None, caller_ignores_sigpipe=False):
 
 def _take_batch_options(words):
     """The batch's own options, wherever they stand before '--', and the other words."""
-    scheduler, send_bytes, rest = None, False, []
+    scheduler, connect_timeout, send_bytes, rest = None, DEFAULT_CONNECT_TIMEOUT, False, []
     position = 0
     while position < len(words):
         word = words[position]
         position += 1
+        name, equals, value = word.partition(b"=")
         if word == b"--":
             rest.extend(words[position - 1:])
             break
         if word == b"--send-bytes":
             send_bytes = True
-        elif word == b"--scheduler":
-            if position == len(words):
-                raise ValueError("--scheduler needs an address: tcp://HOST:8786")
-            scheduler = os.fsdecode(words[position])
-            position += 1
-        elif word.startswith(b"--scheduler="):
-            scheduler = os.fsdecode(word[len(b"--scheduler="):])
+        elif name in (b"--scheduler", b"--connect-timeout"):
+            if not equals:
+                if position == len(words):
+                    value = None
+                else:
+                    value = words[position]
+                    position += 1
+            if name == b"--scheduler":
+                scheduler = _scheduler_address(value)
+            else:
+                connect_timeout = _connect_timeout(value)
         else:
             rest.append(word)
-    if scheduler == "":
+    return scheduler, connect_timeout, send_bytes, rest
+
+
+def _scheduler_address(value):
+    if not value:
         raise ValueError("--scheduler needs an address: tcp://HOST:8786")
-    return scheduler, send_bytes, rest
+    return os.fsdecode(value)
+
+
+def _connect_timeout(value):
+    low, high = CONNECT_TIMEOUT_RANGE
+    if value is None:
+        raise ValueError(f"--connect-timeout needs a value: a whole number from {low} to {high}")
+    text = os.fsdecode(value)
+    if not (text.isascii() and text.isdigit() and low <= int(text) <= high):
+        raise ValueError(f"--connect-timeout takes a whole number from {low} to {high}, not '{text}'")
+    return int(text)
 
 
 def _reopen_closed_standard_streams():

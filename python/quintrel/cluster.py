@@ -4,6 +4,7 @@ its scheduler."""
 import contextlib
 import logging
 import os
+import threading
 
 import dask
 import distributed
@@ -14,12 +15,13 @@ class ClusterUnavailable(Exception):
 
 
 @contextlib.contextmanager
-def batch_client(scheduler=None, workers=0):
-    """A client of the cluster at the scheduler's address (tcp://HOST:8786), or of a
-    local cluster of `workers` processes (0: one per core) started here and stopped
-    when the block ends."""
+def batch_client(scheduler=None, workers=0, connect_timeout=30, waiting_line=None):
+    """A client of the cluster at the scheduler's address (tcp://HOST:8786), reached
+    within connect_timeout seconds, or of a local cluster of `workers` processes (0: one
+    per core) started here and stopped when the block ends. waiting_line, (SECONDS, SAY):
+    SAY gets a line for the user once the scheduler has been waited for SECONDS."""
     if scheduler:
-        with _remote_client(scheduler) as client:
+        with _remote_client(scheduler, connect_timeout, waiting_line) as client:
             yield client
         return
     with _local_cluster(workers or os.cpu_count() or 1) as cluster:
@@ -28,11 +30,24 @@ def batch_client(scheduler=None, workers=0):
 
 
 @contextlib.contextmanager
-def _remote_client(scheduler):
+def _remote_client(scheduler, connect_timeout, waiting_line):
+    # An address Dask cannot parse is refused before a client is made: a client that
+    # failed to start waits a minute to close when it is collected.
     try:
-        client = distributed.Client(scheduler, set_as_default=False)
+        distributed.comm.get_address_host_port(scheduler)
+    except ValueError as failure:
+        raise ClusterUnavailable(f"cannot reach the scheduler at {scheduler}: {failure}") from None
+    after, say = waiting_line or (connect_timeout, lambda line: None)
+    waiting = threading.Timer(after, say,
+                              [f"waiting for the scheduler at {scheduler} (up to {connect_timeout} s: --connect-timeout)"])
+    waiting.daemon = True
+    waiting.start()
+    try:
+        client = distributed.Client(scheduler, set_as_default=False, timeout=connect_timeout)
     except Exception as failure:
         raise ClusterUnavailable(f"cannot reach the scheduler at {scheduler}: {failure}") from None
+    finally:
+        waiting.cancel()
     with client:
         yield client
 

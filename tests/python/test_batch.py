@@ -1,6 +1,7 @@
 """python3 -m quintrel.batch against quintrel-read on the same files: on a local cluster,
 and on a scheduler and workers started here, one of which dies mid-batch."""
 
+import contextlib
 import json
 import os
 import signal
@@ -17,8 +18,6 @@ from conftest import READ_PROGRAM, SAMPLES, python_environment, run_quintrel_rea
 BATCH = [sys.executable, "-m", "quintrel.batch"]
 # The command as installed, beside the package in the build tree, run by its own first line.
 SCRIPT = [str(Path(quintrel.__file__).parents[1] / "quintrel-batch")]
-# Long enough for a loaded machine, short enough that an unreachable scheduler is told at once.
-CONNECT_TIMEOUT = {"DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT": "5s"}
 
 
 def run_batch(*words, command=BATCH, input=None, cwd=None, **environment):
@@ -112,6 +111,8 @@ def test_a_closed_pipe_ends_the_batch_as_it_ends_quintrel_read(folder, caller_si
     (["--scheduler"], b"quintrel-batch: --scheduler needs an address"),
     (["--json"], b"quintrel-batch: no picture or directory given"),
     (["--files-from", "/missing/list"], b"quintrel-batch: cannot read the list /missing/list"),
+    (["--connect-timeout", "0", "x.bmp"], b"quintrel-batch: --connect-timeout takes a whole number from 1 to 86400, not '0'"),
+    (["x.bmp", "--connect-timeout"], b"quintrel-batch: --connect-timeout needs a value"),
 ])
 def test_a_refused_command_line_starts_no_cluster(words, message):
     done = run_batch(*words)
@@ -119,29 +120,36 @@ def test_a_refused_command_line_starts_no_cluster(words, message):
     assert done.stderr.startswith(message)
 
 
-def test_an_unreachable_scheduler_ends_the_command_before_any_read():
+def test_an_unreachable_scheduler_is_named_while_waited_for_and_ends_the_command_before_any_read():
     # Nothing listens on the discard port.
-    done = run_batch("--scheduler", "tcp://127.0.0.1:9", "--json", "-", input=b"never read", **CONNECT_TIMEOUT)
+    done = run_batch("--scheduler", "tcp://127.0.0.1:9", "--connect-timeout", "5", "--json", "-", input=b"never read")
     assert (done.returncode, done.stdout) == (2, b"")
-    assert done.stderr.startswith(b"quintrel-batch: cannot reach the scheduler at tcp://127.0.0.1:9: ")
+    waiting, failure = done.stderr.splitlines()
+    assert waiting == b"quintrel-batch: waiting for the scheduler at tcp://127.0.0.1:9 (up to 5 s: --connect-timeout)"
+    assert failure.startswith(b"quintrel-batch: cannot reach the scheduler at tcp://127.0.0.1:9: ")
 
 
-@pytest.fixture(scope="module")
-def cluster(tmp_path_factory):
-    """A scheduler and two worker processes on 127.0.0.1, each restarted by its nanny
-    when it dies; the scheduler gives a task up after its worker died twice."""
+def test_a_scheduler_address_that_is_no_address_is_refused_in_one_line_at_once():
+    done = run_batch("--scheduler", "notaurl", "--json", "-", input=b"never read")
+    assert (done.returncode, done.stdout) == (2, b"")
+    assert done.stderr == b"quintrel-batch: cannot reach the scheduler at notaurl: missing port number in address 'notaurl'\n"
+
+
+@contextlib.contextmanager
+def scheduler_and_workers(directory, workers, **environment):
+    """A scheduler and worker processes on 127.0.0.1, each restarted by its nanny when it
+    dies; yields a client of it and the processes, the scheduler's first."""
     import distributed
 
-    directory = tmp_path_factory.mktemp("cluster")
     address_file = directory / "scheduler.json"
-    environment = python_environment(DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="1")
+    environment = python_environment(**environment)
     started = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
                                  "--port", "0", "--no-dashboard", "--scheduler-file", address_file],
                                 env=environment, stderr=subprocess.DEVNULL, cwd=directory)]
     try:
         started.append(subprocess.Popen(
             [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", address_file,
-             "--nworkers", "2", "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+             "--nworkers", str(workers), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
              "--local-directory", directory],
             env=environment, stderr=subprocess.DEVNULL, cwd=directory))
         for _ in range(600):
@@ -149,12 +157,20 @@ def cluster(tmp_path_factory):
                 break
             time.sleep(0.1)
         with distributed.Client(scheduler_file=str(address_file), set_as_default=False, timeout=60) as client:
-            client.wait_for_workers(2, timeout=120)
-            yield client
+            client.wait_for_workers(workers, timeout=120)
+            yield client, started
     finally:
         for process in reversed(started):
             process.terminate()
             process.wait(timeout=60)
+
+
+@pytest.fixture(scope="module")
+def cluster(tmp_path_factory):
+    """Two workers; the scheduler gives a task up after its worker died twice."""
+    with scheduler_and_workers(tmp_path_factory.mktemp("cluster"), 2,
+                               DASK_DISTRIBUTED__SCHEDULER__ALLOWED_FAILURES="1") as (client, _):
+        yield client
 
 
 @pytest.fixture(scope="module")
@@ -173,17 +189,21 @@ def many_files(tmp_path_factory, pictures):
     return root
 
 
-def kill_a_busy_worker(client):
-    """Kills a worker process while it reads a task; its nanny starts another."""
+def busy_worker(client):
+    """The address of a worker reading a task, once one is."""
     deadline = time.monotonic() + 300
     while time.monotonic() < deadline:
         busy = [address for address, keys in client.processing().items() if keys]
         if busy:
-            process_ids = client.run(os.getpid, workers=busy[:1])
-            os.kill(process_ids[busy[0]], signal.SIGKILL)
-            return
+            return busy[0]
         time.sleep(0.01)
     pytest.fail("no worker was seen reading")
+
+
+def kill_a_busy_worker(client):
+    """Kills a worker process while it reads a task; its nanny starts another."""
+    busy = busy_worker(client)
+    os.kill(client.run(os.getpid, workers=[busy])[busy], signal.SIGKILL)
 
 
 def test_a_worker_killed_mid_batch_loses_no_file_and_repeats_none(cluster, many_files):
@@ -221,3 +241,26 @@ def test_a_file_that_kills_every_worker_is_reported_alone_with_an_error(cluster,
             assert without_elapsed_times(line) == without_elapsed_times(wanted)
     assert batch.stderr.startswith(poison + b": the worker process reading it died")
     assert batch.returncode == 1
+
+
+def test_a_scheduler_that_dies_mid_batch_ends_it_in_one_line_with_the_lost_cluster_status(tmp_path, many_files):
+    with scheduler_and_workers(tmp_path, 1) as (client, (scheduler, _)):
+        batch = subprocess.Popen([*BATCH, "--scheduler", client.scheduler.address, "--connect-timeout", "2", "--json",
+                                  many_files],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=python_environment())
+        busy_worker(client)
+        scheduler.kill()
+        _, stderr = batch.communicate(timeout=600)
+    assert batch.returncode == 5
+    assert stderr.startswith(b"quintrel-batch: the cluster was lost during the batch")
+    assert len(stderr.splitlines()) == 1, stderr
+
+
+def test_sent_bytes_of_a_large_file_leave_standard_error_to_the_files(tmp_path, pictures):
+    """Dask warns of large objects in its tasks; the file's bytes are meant to be there."""
+    large = tmp_path / "large.bmp"
+    run_tool("convert", pictures["code39.png"], "-background", "white", "-gravity", "center", "-extent", "1600x2200",
+             "-type", "Grayscale", f"BMP3:{large}")
+    assert large.stat().st_size > 1 << 20
+    words = ["--json", large]
+    assert_same_run(run_batch("-j", "1", "--send-bytes", *words), run_quintrel_read(*words))
