@@ -61,14 +61,12 @@ private:
     std::uint64_t size_ = 0;
 };
 
-std::uint64_t WholeFileLimit(const PictureOptions& Options) { return 4 * Options.MaxPageBytes; }
+} // namespace
 
-[[noreturn]] void RefuseSize(const std::string& Size, std::uint64_t Limit)
+void RefuseSize(const std::string& Size, std::uint64_t Limit)
 {
     throw Error("the file is " + Size + "; at most " + std::to_string(Limit >> 20) + " MiB are read whole");
 }
-
-} // namespace
 
 std::vector<std::uint8_t> ReadHead(const std::filesystem::path& Path)
 {
@@ -81,7 +79,7 @@ std::vector<std::uint8_t> ReadHead(const std::filesystem::path& Path)
 std::shared_ptr<const HeldBytes> ReadWhole(const std::filesystem::path& Path, const PictureOptions& Options)
 {
     OpenFile file(Path);
-    const std::uint64_t limit = WholeFileLimit(Options);
+    const std::uint64_t limit = LargestWholeFile(Options);
     if (file.Size() > limit) RefuseSize(std::to_string(file.Size() >> 20) + " MiB", limit);
     auto held = std::make_shared<HeldBytes>();
     held->Reservation = ReserveMemory(Options.Budget, file.Size());
@@ -93,7 +91,7 @@ std::shared_ptr<const HeldBytes> ReadWhole(const std::filesystem::path& Path, co
 
 std::shared_ptr<const HeldBytes> ReadStream(int Descriptor, const PictureOptions& Options)
 {
-    const std::uint64_t limit = WholeFileLimit(Options);
+    const std::uint64_t limit = LargestWholeFile(Options);
     auto held = std::make_shared<HeldBytes>();
     std::vector<std::uint8_t>& bytes = held->Bytes;
     std::size_t size = 0;

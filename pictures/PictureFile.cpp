@@ -138,9 +138,15 @@ PictureFile PictureFile::FromHeld(std::shared_ptr<const HeldBytes> Held, const P
     return PictureFile(format, std::make_unique<SinglePage>(format, std::move(Held), Options));
 }
 
+std::uint64_t LargestWholeFile(const PictureOptions& Options) { return 4 * Options.MaxPageBytes; }
+
 PictureFile PictureFile::FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options)
 {
     RequireOptions(Options);
+    // Bytes handed over are held to a file's limit: a file sent by a batch client, or a
+    // stream read elsewhere, gets the refusal its path would.
+    if (Bytes.size() > LargestWholeFile(Options))
+        pictures::RefuseSize(std::to_string(Bytes.size() >> 20) + " MiB", LargestWholeFile(Options));
     auto held = std::make_shared<HeldBytes>();
     held->Reservation = ReserveMemory(Options.Budget, Bytes.size());
     held->Bytes = std::move(Bytes);

@@ -38,6 +38,10 @@ struct PictureOptions {
     std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
 };
 
+// The largest file read whole into memory, from a path, a stream or bytes: four pages,
+// since a plain PGM spends up to four characters on a pixel.
+std::uint64_t LargestWholeFile(const PictureOptions& Options);
+
 // Chosen by a file's first bytes, never by its name.
 enum class PictureFormat : std::uint8_t { Bmp, Tiff, Png, Jpeg, Pnm, Pdf };
 

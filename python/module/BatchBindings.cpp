@@ -9,6 +9,7 @@
 #include "cli/CliOptions.h"
 #include "quintrel/Error.h"
 #include "quintrel/MemoryBudget.h"
+#include "quintrel/Pictures.h"
 
 #include <pybind11/stl.h>
 
@@ -214,6 +215,9 @@ void BindBatch(py::module_& Module)
                                "Whether the output failed as the reader of its pipe went away.");
 
     Module.def("_help_text", &cli::HelpText, "quintrel-read's help.");
+    Module.def(
+        "_largest_whole_file", [] { return LargestWholeFile(PictureOptions{}); },
+        "The largest file a batch reads whole, in bytes: a larger one is refused unread.");
 }
 
 } // namespace quintrel::python

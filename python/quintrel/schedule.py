@@ -11,6 +11,8 @@ from typing import NamedTuple, Optional
 import distributed
 from distributed.scheduler import KilledWorker
 
+from . import _quintrel
+
 # A task carries enough files that the scheduler is never the bottleneck, and few enough
 # that the last ones keep every worker busy: its share of what is left is a quarter of a
 # worker thread's, at most this many files.
@@ -75,13 +77,15 @@ def _standard_input():
 
 
 def _file_bytes(path):
-    """The whole file, or None when it cannot be read here as a regular file."""
+    """The whole file, or None when it cannot be read here as a regular file or is larger
+    than a file read whole: it is then reported from here, refused by its size unread."""
     try:
         descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError:
         return None
     try:
-        if not stat.S_ISREG(os.fstat(descriptor).st_mode):
+        status = os.fstat(descriptor)
+        if not stat.S_ISREG(status.st_mode) or status.st_size > _quintrel._largest_whole_file():
             return None
         with open(descriptor, "rb", closefd=False) as file:
             return file.read()

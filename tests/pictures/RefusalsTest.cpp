@@ -427,6 +427,22 @@ TEST(Refusals, AnEndlessStreamIsRefusedAtTheLimitOfAFile)
     EXPECT_EQ(budget.Held(), 0u);
 }
 
+// Bytes handed over (a batch's file sent to a worker) are held to a path's limit.
+TEST(Refusals, BytesHandedOverAreRefusedPastTheLimitOfAFile)
+{
+    PictureOptions options;
+    options.MaxPageBytes = 1 << 20;
+    std::vector<std::uint8_t> bytes((std::size_t{4} << 20) + 1);
+    bytes[0] = 'B', bytes[1] = 'M';
+    std::string message;
+    try {
+        static_cast<void>(PictureFile::FromBytes(std::move(bytes), options));
+    } catch (const Error& failure) {
+        message = failure.what();
+    }
+    EXPECT_EQ(message, "the file is 4 MiB; at most 4 MiB are read whole");
+}
+
 // What decodes in spite of damage or a password must do so without a word on stderr.
 TEST(Refusals, DecodedWithoutAWordOnStderr)
 {

@@ -264,3 +264,15 @@ def test_sent_bytes_of_a_large_file_leave_standard_error_to_the_files(tmp_path, 
     assert large.stat().st_size > 1 << 20
     words = ["--json", large]
     assert_same_run(run_batch("-j", "1", "--send-bytes", *words), run_quintrel_read(*words))
+
+
+def test_sent_bytes_hold_a_file_to_quintrel_reads_size_limit_without_reading_it(tmp_path):
+    """A sparse file past the limit: refused by its size, named with the limit, never read into memory."""
+    huge = tmp_path / "huge.bmp"
+    with open(huge, "wb") as file:
+        file.write(b"BM")
+        file.truncate(quintrel._quintrel._largest_whole_file() + (1 << 20))
+    words = ["--json", huge]
+    batch, reference = run_batch("-j", "1", "--send-bytes", *words), run_quintrel_read(*words)
+    assert b"MiB are read whole" in reference.stderr
+    assert_same_run(batch, reference)
