@@ -4,14 +4,23 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 
 namespace quintrel {
 namespace {
 
-// The reservations this thread holds, from whichever budget: a thread holding some may
-// need more to finish, and waiting for it could stop every reader at once.
-thread_local std::uint32_t ReservationsHeld = 0;
+// The reservations this thread holds, by budget: a thread holding some waits for more
+// only while another holder may still release.
+thread_local std::vector<std::pair<const void*, std::uint32_t>> ReservationsHeld;
+
+std::uint32_t& ReservationsHeldOf(const void* Budget)
+{
+    for (auto& [budget, count] : ReservationsHeld)
+        if (budget == Budget) return count;
+    return ReservationsHeld.emplace_back(Budget, 0).second;
+}
 
 constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
 
@@ -47,10 +56,20 @@ std::uint64_t ResourceLimit(int Resource)
 MemoryReservation FixedMemoryBudget::Reserve(std::uint64_t Bytes)
 {
     std::unique_lock lock(mutex_);
-    if (ReservationsHeld == 0)
-        released_.wait(lock, [&] { return held_ == 0 || (held_ <= total_ && Bytes <= total_ - held_); });
+    std::uint32_t& heldHere = ReservationsHeldOf(this);
+    const auto fits = [&] { return held_ == 0 || (held_ <= total_ && Bytes <= total_ - held_); };
+    if (heldHere == 0) {
+        released_.wait(lock, fits);
+    } else if (!fits()) {
+        // Once every holder waits, none can release: one goes on over the budget, and the
+        // others wait again as the count drops.
+        ++waitingHolders_;
+        released_.notify_all();
+        released_.wait(lock, [&] { return fits() || waitingHolders_ == holders_; });
+        --waitingHolders_;
+    }
+    if (heldHere++ == 0) ++holders_;
     held_ += Bytes;
-    ++ReservationsHeld;
     return MemoryReservation(this, Bytes);
 }
 
@@ -59,7 +78,8 @@ void FixedMemoryBudget::Release(std::uint64_t Bytes) noexcept
     {
         const std::lock_guard lock(mutex_);
         held_ -= Bytes;
-        --ReservationsHeld;
+        std::uint32_t& heldHere = ReservationsHeldOf(this);
+        if (heldHere > 0 && --heldHere == 0) --holders_;
     }
     released_.notify_all();
 }

@@ -43,7 +43,8 @@ private:
 // until the bytes fit beside what others hold, so that a batch's results never depend
 // on how many reads run at once; a request larger than the whole budget waits until
 // nothing else is held and then runs alone. A thread that already holds a reservation
-// never waits for a further one, so that two reads cannot wait for each other.
+// (a file's bytes, waiting for its page's) waits too, unless every thread holding one
+// waits: then one of them goes on over the budget, so that reads never wait for each other.
 class MemoryBudget {
 public:
     virtual ~MemoryBudget() = default;
@@ -76,6 +77,8 @@ private:
 
     const std::uint64_t total_;
     std::uint64_t held_ = 0;
+    std::uint32_t holders_ = 0;         // threads holding a reservation of this budget
+    std::uint32_t waitingHolders_ = 0;  // of them, those waiting for more
     std::mutex mutex_;
     std::condition_variable released_;
 };

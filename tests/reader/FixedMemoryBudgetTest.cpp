@@ -45,14 +45,40 @@ TEST(FixedMemoryBudgetTest, AReadWaitsForRoomAndABigOneRunsAlone)
     EXPECT_TRUE(bigGranted);
 }
 
-// A thread that holds memory and needs more to finish is never kept waiting: two such
-// reads waiting for each other would stop the batch.
+// A thread alone in holding memory and needing more to finish is never kept waiting:
+// nothing else could release room for it.
 TEST(FixedMemoryBudgetTest, AHolderIsNeverKeptWaiting)
 {
     FixedMemoryBudget budget(100);
     MemoryReservation page = budget.Reserve(90);
     MemoryReservation copy = budget.Reserve(90);
     EXPECT_EQ(copy.Bytes(), 90u);
+}
+
+// A file's bytes held, its page waits for room while another read may still release
+// some, so that the budget stays a ceiling; when every holder waits, one goes on over it.
+TEST(FixedMemoryBudgetTest, AHolderWaitsForRoomUnlessEveryHolderWaits)
+{
+    FixedMemoryBudget budget(100);
+    MemoryReservation file = budget.Reserve(60);
+    std::promise<void> otherHolds;
+    std::atomic<bool> otherGranted = false;
+    std::future<void> other = std::async(std::launch::async, [&] {
+        MemoryReservation itsFile = budget.Reserve(30);
+        otherHolds.set_value();
+        MemoryReservation itsPage = budget.Reserve(30);  // 120 does not fit in 100
+        otherGranted = true;
+    });
+    otherHolds.get_future().wait();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(otherGranted);
+
+    // Both holders now wait for room: one of them goes on, and neither is stopped.
+    MemoryReservation page = budget.Reserve(30);
+    page = MemoryReservation();
+    file = MemoryReservation();
+    other.wait();
+    EXPECT_TRUE(otherGranted);
 }
 
 } // namespace
