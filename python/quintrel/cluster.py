@@ -4,6 +4,7 @@ its scheduler."""
 import contextlib
 import logging
 import os
+import tempfile
 import threading
 
 import dask
@@ -64,11 +65,15 @@ def _local_cluster(workers):
     settings = {"distributed.scheduler.allowed-failures": 1,
                 "distributed.nanny.pre-spawn-environ":
                     {name: value for name, value in environment.items() if name != "MALLOC_TRIM_THRESHOLD_"}}
-    try:
-        with dask.config.set(settings):
-            cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                               dashboard_address=":0", silence_logs=logging.CRITICAL)
-    except Exception as failure:
-        raise ClusterUnavailable(f"cannot start a local cluster of {workers} workers: {failure}") from None
-    with cluster:
-        yield cluster
+    # The workers' space is the batch's own: in the shared one, a worker purging what a
+    # killed process left says so on standard error.
+    with tempfile.TemporaryDirectory(prefix="quintrel-batch-") as space:
+        try:
+            with dask.config.set(settings):
+                cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                                                   dashboard_address=":0", silence_logs=logging.CRITICAL,
+                                                   local_directory=space)
+        except Exception as failure:
+            raise ClusterUnavailable(f"cannot start a local cluster of {workers} workers: {failure}") from None
+        with cluster:
+            yield cluster
