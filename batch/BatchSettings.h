@@ -48,6 +48,7 @@ struct BatchSettings {
     std::string AnnotateDir;  // empty: no annotated pictures
     std::int32_t Jobs = 0;    // 0: one per core
     std::int32_t PdfDpi = PdfDpiRange.Default;
+    bool PdfRender = false;  // --pdf-render: every PDF page rendered, none read from its images
     std::optional<std::uint64_t> MemoryBytes;  // unset: DefaultMemoryBudgetBytes()
     std::int32_t TimeoutSeconds = DefaultTimeoutSeconds;
     bool Quiet = false;
@@ -72,6 +73,7 @@ struct BatchSettings {
         Visit("annotate", Settings.AnnotateDir);
         Visit("jobs", Settings.Jobs);
         Visit("pdf-dpi", Settings.PdfDpi);
+        Visit("pdf-render", Settings.PdfRender);
         Visit("memory", Settings.MemoryBytes);
         Visit("timeout", Settings.TimeoutSeconds);
         Visit("quiet", Settings.Quiet);

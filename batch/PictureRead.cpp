@@ -77,6 +77,7 @@ FileReading BatchFileReading(const BatchSettings& Settings, MemoryBudget& Memory
     how.Reader = Settings.Reader;
     how.Reader.Budget = &Memory;
     how.Pictures.PdfDpi = Settings.PdfDpi;
+    how.Pictures.PdfRender = Settings.PdfRender;
     how.Pictures.Budget = &Memory;
     how.Pictures.TimeLimit = std::chrono::seconds(Settings.TimeoutSeconds);
     how.Annotations = Annotations;

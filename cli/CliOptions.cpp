@@ -209,7 +209,8 @@ const SettingOption* FindSettingOption(std::string_view Name)
 bool IsFlag(std::string_view Name)
 {
     return Name == "--" || Name == "--json" || Name == "--quiet" || Name == "-q" || Name == "--help" || Name == "-h" ||
-           Name == "--version" || Name == "--strict" || Name == "--robust" || Name == "--fast" || Name == "--window";
+           Name == "--version" || Name == "--strict" || Name == "--robust" || Name == "--fast" || Name == "--window" ||
+           Name == "--pdf-render";
 }
 
 // Reads one integer option's value into Target; the error text when it is refused.
@@ -248,6 +249,8 @@ std::optional<std::string> TakeOption(ArgumentCursor& Cursor, batch::BatchSettin
         });
     } else if (name == "--quiet" || name == "-q") {
         Options.Quiet = true;
+    } else if (name == "--pdf-render") {
+        Options.PdfRender = true;
     } else if (name == "--fast") {
         Given.Fast = true;
     } else if (name == "--window") {
@@ -411,7 +414,11 @@ std::string HelpText()
            "      lighting\n"
            "  --pdf-dpi N\n"
            "      the resolution PDF pages are rendered at, " + RangeText(PdfDpiOption) + ";\n"
-           "      default 300\n"
+           "      default 300. A page of nothing but images (a scan) is read from its\n"
+           "      images at the resolution of the largest, and rendered only when it draws\n"
+           "      anything else or an image cannot be decoded\n"
+           "  --pdf-render\n"
+           "      every PDF page rendered at the PDF resolution, none read from its images\n"
            "\n"
            "Output:\n"
            "  --format text|json|plain\n"

@@ -130,6 +130,21 @@ private:
     ::_exit(0);
 }
 
+// In the renderer: the page's images drawn into the shared frame. Never returns.
+[[noreturn]] void DrawImagesInto(const QuintrelPdfModule& Module, const QuintrelPdfDocument* Document,
+                                 std::int32_t Index, std::int32_t Dpi, std::int64_t Width, std::int64_t Height,
+                                 SharedPixels& Shared)
+{
+    RenderedHeader& header = Shared.Header();
+    if (Module.DrawImages(Document, Index, Dpi, Shared.Pixels(), Width, Height, header.Message,
+                          sizeof header.Message) == 0)
+        ::_exit(1);
+    header.Width = static_cast<std::int32_t>(Width);
+    header.Height = static_cast<std::int32_t>(Height);
+    header.Done.store(1, std::memory_order_release);
+    ::_exit(0);
+}
+
 // Waits for the renderer to end, or ends it at the file's deadline.
 void AwaitRenderer(pid_t Renderer, const PictureOptions& Options)
 {
@@ -173,29 +188,43 @@ public:
 
     std::int32_t PageCount() const override { return pages_; }
 
-    // Rendered in a process of its own, which ends at the file's deadline: a page of a few
-    // kilobytes of strokes can take minutes, and poppler cannot be stopped from within.
+    // Drawn in a process of its own, which ends at the file's deadline: a page of a few
+    // kilobytes of strokes can take minutes, and poppler cannot be stopped from within. A
+    // page of nothing but images has them decoded at their own resolution; any other page,
+    // or every page when asked, is rendered at the PDF resolution.
     Page DecodePage(std::int32_t Index) override
     {
         RequireTimeLeft(options_);
-        const double dpi = options_.PdfDpi;
         Message message;
-        std::int64_t width = 0, height = 0;
+        std::int64_t width = 0, height = 0, imageBytes = 0;
+        std::int32_t imageDpi = 0;
+        int fromImages = 0;
         {
             const std::shared_lock lock(PopplerUse);
-            if (module_.PageSize(document_, Index, dpi, &width, &height, message.Text(), message.Size()) == 0)
+            if (!options_.PdfRender)
+                fromImages = module_.ImageFrame(document_, Index, &width, &height, &imageDpi, &imageBytes,
+                                                message.Text(), message.Size());
+            if (fromImages < 0) message.Fail();
+            if (fromImages == 0 &&
+                module_.PageSize(document_, Index, options_.PdfDpi, &width, &height, message.Text(), message.Size()) == 0)
                 message.Fail();
         }
         RequirePageSize(width, height, 8, options_);
         const auto bytes = static_cast<std::uint64_t>(width * height);
-        // The renderer draws into a bitmap of its own before it copies the rows over.
-        MemoryReservation rendering = ReserveMemory(options_.Budget, 2 * bytes);
+        // The renderer draws into a bitmap of its own before it copies the rows over; the
+        // images are decoded one at a time before they are drawn.
+        if (fromImages != 0) RequirePageSize(imageBytes, 1, 8, options_);
+        MemoryReservation drawing =
+            ReserveMemory(options_.Budget, fromImages != 0 ? static_cast<std::uint64_t>(imageBytes) : 2 * bytes);
         auto shared = std::make_shared<SharedPixels>(bytes, ReserveMemory(options_.Budget, bytes));
         pid_t renderer = 0;
         {
             const std::unique_lock lock(PopplerUse);
             renderer = ::fork();
-            if (renderer == 0) RenderInto(module_, document_, Index, dpi, width, height, *shared);
+            if (renderer == 0) {
+                if (fromImages != 0) DrawImagesInto(module_, document_, Index, imageDpi, width, height, *shared);
+                RenderInto(module_, document_, Index, options_.PdfDpi, width, height, *shared);
+            }
         }
         if (renderer < 0) throw Error(std::string("the PDF page cannot be rendered: ") + std::strerror(errno));
         AwaitRenderer(renderer, options_);
@@ -205,7 +234,7 @@ public:
         if (header.Width < 1 || header.Height < 1) throw Error("the PDF page cannot be rendered");
         const ImageView view(shared->Pixels(), header.Width, header.Height, static_cast<std::ptrdiff_t>(width),
                              PixelFormat::Grey8);
-        return Page(view, Index + 1, options_.PdfDpi, std::move(shared));
+        return Page(view, Index + 1, fromImages != 0 ? imageDpi : options_.PdfDpi, std::move(shared));
     }
 
 private:

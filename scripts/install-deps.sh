@@ -24,6 +24,7 @@ libdeflate-dev
 libpng-dev
 libjpeg62-turbo-dev
 libpoppler-cpp-dev
+libpoppler-private-dev
 imagemagick
 libtiff-tools
 img2pdf

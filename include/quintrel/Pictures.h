@@ -26,6 +26,8 @@ inline constexpr SettingRange PdfDpiRange{18, 2400, 300};
 
 struct PictureOptions {
     std::int32_t PdfDpi = PdfDpiRange.Default;
+    // Every PDF page rendered at PdfDpi, also those of nothing but images.
+    bool PdfRender = false;
     // Memory that decoded pages and whole files read into memory reserve; none when null.
     MemoryBudget* Budget = nullptr;
     // The most a decoded page may take: a file declaring a larger page is refused before

@@ -1,5 +1,13 @@
-// The PDF module: poppler-cpp behind the C interface of PdfModuleApi.h.
+// The PDF module: poppler behind the C interface of PdfModuleApi.h. Pages are rendered
+// by poppler-cpp; pages of nothing but images (scans) have their images decoded by
+// poppler's core classes and drawn into a frame at their own resolution.
 #include "PdfModuleApi.h"
+
+#include <GfxState.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <Stream.h>
+#include <goo/GooString.h>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -7,13 +15,19 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct QuintrelPdfDocument {
     std::unique_ptr<poppler::document> Document;
+    // The same file for poppler's core classes; null when they cannot open it, and then
+    // every page is rendered.
+    std::unique_ptr<PDFDoc> Core;
 };
 
 struct QuintrelPdfImage {
@@ -55,8 +69,8 @@ private:
     std::string* previous_;
 };
 
-QuintrelPdfDocument* Opened(std::unique_ptr<poppler::document> Document, const MessageScope& Scope, char* Message,
-                            std::size_t MessageSize)
+QuintrelPdfDocument* Opened(std::unique_ptr<poppler::document> Document, std::unique_ptr<PDFDoc> Core,
+                            const MessageScope& Scope, char* Message, std::size_t MessageSize)
 {
     if (Document == nullptr) {
         Scope.Fail("the file is not a readable PDF", Message, MessageSize);
@@ -67,15 +81,16 @@ QuintrelPdfDocument* Opened(std::unique_ptr<poppler::document> Document, const M
         Scope.Fail("the PDF is locked by a password", Message, MessageSize);
         return nullptr;
     }
-    return new QuintrelPdfDocument{std::move(Document)};
+    if (Core != nullptr && !Core->isOk()) Core.reset();
+    return new QuintrelPdfDocument{std::move(Document), std::move(Core)};
 }
 
 QuintrelPdfDocument* OpenFile(const char* Path, char* Message, std::size_t MessageSize)
 {
     const MessageScope scope;
     try {
-        return Opened(std::unique_ptr<poppler::document>(poppler::document::load_from_file(Path)), scope, Message,
-                      MessageSize);
+        return Opened(std::unique_ptr<poppler::document>(poppler::document::load_from_file(Path)),
+                      std::make_unique<PDFDoc>(std::make_unique<GooString>(Path)), scope, Message, MessageSize);
     } catch (const std::exception&) {
         scope.Fail("the PDF cannot be opened", Message, MessageSize);
         return nullptr;
@@ -90,9 +105,10 @@ QuintrelPdfDocument* OpenBytes(const std::uint8_t* Data, std::size_t Size, char*
         return nullptr;
     }
     try {
+        auto* bytes = new MemStream(reinterpret_cast<const char*>(Data), 0, static_cast<Goffset>(Size), Object(objNull));
         return Opened(std::unique_ptr<poppler::document>(poppler::document::load_from_raw_data(
                           reinterpret_cast<const char*>(Data), static_cast<int>(Size))),
-                      scope, Message, MessageSize);
+                      std::make_unique<PDFDoc>(bytes), scope, Message, MessageSize);
     } catch (const std::exception&) {
         scope.Fail("the PDF cannot be opened", Message, MessageSize);
         return nullptr;
@@ -167,6 +183,264 @@ QuintrelPdfImage* Render(const QuintrelPdfDocument* Document, std::int32_t Index
     }
 }
 
+// An image's placement: Ctm maps the unit square, the image's rows top down from v = 1, to
+// the page in points, y down, the page's /Rotate applied.
+struct Placement {
+    std::array<double, 6> Ctm{};
+    int Width = 0;
+    int Height = 0;
+
+    // Pixels per inch along the image's own rows and columns, the larger.
+    double Resolution() const
+    {
+        const double across = std::hypot(Ctm[0], Ctm[1]) / PointsPerInch;
+        const double down = std::hypot(Ctm[2], Ctm[3]) / PointsPerInch;
+        return std::max(Width / across, Height / down);
+    }
+};
+
+// The frame the images are drawn into: the page, Scale pixels to the point.
+struct Frame {
+    std::uint8_t* Pixels = nullptr;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    double Scale = 1;
+};
+
+// An image drawn into the frame by taking for every frame pixel the image pixel under its
+// centre: at the image's own resolution and square to the page, that is every pixel as it
+// is. GreyAt gives the grey of the image pixel at an index, rows top down, or -1 where the
+// image leaves the frame as it is.
+template <typename Grey>
+void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt)
+{
+    const auto& m = Image.Ctm;
+    const double determinant = m[0] * m[3] - m[1] * m[2];
+    if (!(std::fabs(determinant) > 1e-12)) return;
+    // Frame pixel centre to the unit square, then to image pixels.
+    const double s = Into.Scale;
+    const double uStep = m[3] / determinant / s, vStep = -m[1] / determinant / s;
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
+        const double x = (m[0] * u + m[2] * v + m[4]) * s, y = (m[1] * u + m[3] * v + m[5]) * s;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const auto x0 = static_cast<std::int64_t>(std::clamp(std::floor(minX), 0.0, static_cast<double>(Into.Width)));
+    const auto x1 = static_cast<std::int64_t>(std::clamp(std::ceil(maxX), 0.0, static_cast<double>(Into.Width)));
+    const auto y0 = static_cast<std::int64_t>(std::clamp(std::floor(minY), 0.0, static_cast<double>(Into.Height)));
+    const auto y1 = static_cast<std::int64_t>(std::clamp(std::ceil(maxY), 0.0, static_cast<double>(Into.Height)));
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const double px = (static_cast<double>(x0) + 0.5) / s - m[4], py = (static_cast<double>(y) + 0.5) / s - m[5];
+        double u = (m[3] * px - m[2] * py) / determinant, v = (m[0] * py - m[1] * px) / determinant;
+        std::uint8_t* row = Into.Pixels + y * Into.Width;
+        for (std::int64_t x = x0; x < x1; ++x, u += uStep, v += vStep) {
+            const double column = u * Image.Width, line = (1 - v) * Image.Height;
+            if (!(column >= 0 && column < Image.Width && line >= 0 && line < Image.Height)) continue;
+            const int grey = GreyAt(static_cast<std::size_t>(line) * static_cast<std::size_t>(Image.Width) +
+                                    static_cast<std::size_t>(column));
+            if (grey >= 0) row[x] = static_cast<std::uint8_t>(grey);
+        }
+    }
+}
+
+// Walks a page's content. Without a frame it only notes the images and whether anything
+// else is drawn; with one it decodes each image and draws it there.
+class ImagePage final : public OutputDev {
+public:
+    explicit ImagePage(const Frame* Into) : into_(Into) {}
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return true; }
+
+    void startPage(int, GfxState* State, XRef*) override
+    {
+        pageWidth_ = State->getPageWidth();
+        pageHeight_ = State->getPageHeight();
+    }
+
+    void stroke(GfxState*) override { drawn_ = true; }
+    void fill(GfxState*) override { drawn_ = true; }
+    void eoFill(GfxState*) override { drawn_ = true; }
+    bool tilingPatternFill(GfxState*, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int, int, double,
+                           double) override
+    {
+        drawn_ = true;
+        return true;
+    }
+    // Mode 3 draws nothing and 7 only clips: the text layer a scanner adds for search.
+    void drawChar(GfxState* State, double, double, double, double, double, double, CharCode, int, const Unicode*,
+                  int) override
+    {
+        if (State->getRender() != 3 && State->getRender() != 7) drawn_ = true;
+    }
+    void setSoftMaskFromImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, double*) override
+    {
+        drawn_ = true;
+    }
+
+    // Without a frame the images are only noted, and the base class skips the data of one
+    // written into the content itself.
+    void drawImageMask(GfxState* State, Object* Ref, Stream* Str, int Width, int Height, bool Invert,
+                       bool Interpolate, bool Inline) override
+    {
+        const Placement placed = Place(State, Width, Height);
+        if (into_ == nullptr) return OutputDev::drawImageMask(State, Ref, Str, Width, Height, Invert, Interpolate, Inline);
+        std::vector<std::uint8_t> samples;
+        if (!Decode(Str, Width, Height, 1, 1, samples)) return;
+        GfxGray fill = 0;
+        State->getFillColorSpace()->getGray(State->getFillColor(), &fill);
+        const int ink = colToByte(fill);
+        // A sample of 0 paints, unless /Decode [1 0] turns that round.
+        DrawInto(*into_, placed, [&](std::size_t At) { return (samples[At] != 0) == Invert ? ink : -1; });
+    }
+
+    void drawImage(GfxState* State, Object* Ref, Stream* Str, int Width, int Height, GfxImageColorMap* Colours,
+                   bool Interpolate, const int* MaskColours, bool Inline) override
+    {
+        if (into_ == nullptr) {
+            Place(State, Width, Height);
+            return OutputDev::drawImage(State, Ref, Str, Width, Height, Colours, Interpolate, MaskColours, Inline);
+        }
+        DrawImage(State, Str, Width, Height, Colours);
+    }
+    // Masks say what shows through, not what the scan holds: the image is read whole.
+    void drawMaskedImage(GfxState* State, Object*, Stream* Str, int Width, int Height, GfxImageColorMap* Colours,
+                         bool, Stream*, int, int, bool, bool) override
+    {
+        DrawImage(State, Str, Width, Height, Colours);
+    }
+    void drawSoftMaskedImage(GfxState* State, Object*, Stream* Str, int Width, int Height,
+                             GfxImageColorMap* Colours, bool, Stream*, int, int, GfxImageColorMap*, bool) override
+    {
+        DrawImage(State, Str, Width, Height, Colours);
+    }
+
+    // Whether the page drew anything but images, or an image that could not be decoded.
+    bool Drawn() const { return drawn_; }
+    bool Failed() const { return failed_; }
+    const std::vector<Placement>& Images() const { return images_; }
+    double PageWidth() const { return pageWidth_; }
+    double PageHeight() const { return pageHeight_; }
+
+private:
+    Placement Place(GfxState* State, int Width, int Height)
+    {
+        Placement placed;
+        std::copy_n(State->getCTM(), 6, placed.Ctm.begin());
+        placed.Width = Width;
+        placed.Height = Height;
+        images_.push_back(placed);
+        return placed;
+    }
+
+    void DrawImage(GfxState* State, Stream* Str, int Width, int Height, GfxImageColorMap* Colours)
+    {
+        const Placement placed = Place(State, Width, Height);
+        if (into_ == nullptr) return;  // masked images are never written into the content
+        std::vector<std::uint8_t> grey;
+        if (!Decode(Str, Width, Height, Colours->getNumPixelComps(), Colours->getBits(), grey, Colours)) return;
+        DrawInto(*into_, placed, [&](std::size_t At) { return int{grey[At]}; });
+    }
+
+    // The image's samples, one byte a pixel: grey through Colours when given, the raw
+    // sample otherwise.
+    bool Decode(Stream* Str, int Width, int Height, int Components, int Bits, std::vector<std::uint8_t>& Out,
+                GfxImageColorMap* Colours = nullptr)
+    {
+        if (Width < 1 || Height < 1 || Components < 1 || Components > gfxColorMaxComps || Bits < 1 || Bits > 16) {
+            failed_ = true;
+            return false;
+        }
+        Out.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
+        // One component of at most 8 bits: a table of every sample's grey.
+        std::array<std::uint8_t, 256> table{};
+        const bool tabled = Colours != nullptr && Components == 1 && Bits <= 8;
+        if (tabled)
+            for (int v = 0; v < (1 << Bits); ++v) {
+                const auto sample = static_cast<unsigned char>(v);
+                GfxGray grey = 0;
+                Colours->getGray(&sample, &grey);
+                table[static_cast<std::size_t>(v)] = colToByte(grey);
+            }
+        ImageStream rows(Str, Width, Components, Bits);
+        rows.reset();
+        for (int y = 0; y < Height; ++y) {
+            const unsigned char* line = rows.getLine();
+            if (line == nullptr) break;
+            std::uint8_t* out = Out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+            if (Colours == nullptr)
+                std::copy_n(line, Width, out);
+            else if (tabled)
+                for (int x = 0; x < Width; ++x) out[x] = table[line[x]];
+            else
+                for (int x = 0; x < Width; ++x) {
+                    GfxGray grey = 0;
+                    Colours->getGray(line + static_cast<std::ptrdiff_t>(x) * Components, &grey);
+                    out[x] = colToByte(grey);
+                }
+        }
+        rows.close();
+        return true;
+    }
+
+    const Frame* into_;
+    std::vector<Placement> images_;
+    double pageWidth_ = 0;
+    double pageHeight_ = 0;
+    bool drawn_ = false;
+    bool failed_ = false;
+};
+
+// Ends the walk of a page's content at its first stroke or visible glyph.
+bool StopOnDrawing(void* Page) { return static_cast<const ImagePage*>(Page)->Drawn(); }
+
+void Walk(const QuintrelPdfDocument* Document, std::int32_t Index, ImagePage& Page)
+{
+    Document->Core->displayPage(&Page, Index + 1, PointsPerInch, PointsPerInch, 0, false, true, false, StopOnDrawing,
+                                &Page);
+}
+
+int ImageFrame(const QuintrelPdfDocument* Document, std::int32_t Index, std::int64_t* Width, std::int64_t* Height,
+               std::int32_t* Dpi, std::int64_t* ImageBytes, char* Message, std::size_t MessageSize)
+{
+    const MessageScope scope;
+    if (Document->Core == nullptr || Index < 0 || Index >= Document->Core->getNumPages()) return 0;
+    ImagePage page(nullptr);
+    Walk(Document, Index, page);
+    if (page.Drawn() || page.Images().empty()) return 0;
+    double dpi = 0;
+    std::int64_t largest = 0;
+    for (const Placement& image : page.Images()) {
+        dpi = std::max(dpi, image.Resolution());
+        largest = std::max(largest, std::int64_t{image.Width} * image.Height);
+    }
+    // An image placed with no extent, or finer than any scanner, is left to the renderer.
+    if (!(dpi >= 1 && dpi <= 1e5)) return 0;
+    *Dpi = static_cast<std::int32_t>(std::lround(dpi));
+    *Width = std::max<std::int64_t>(1, std::llround(page.PageWidth() * *Dpi / PointsPerInch));
+    *Height = std::max<std::int64_t>(1, std::llround(page.PageHeight() * *Dpi / PointsPerInch));
+    *ImageBytes = largest;
+    static_cast<void>(Message), static_cast<void>(MessageSize);
+    return 1;
+}
+
+int DrawImages(const QuintrelPdfDocument* Document, std::int32_t Index, std::int32_t Dpi, std::uint8_t* Pixels,
+               std::int64_t Width, std::int64_t Height, char* Message, std::size_t MessageSize)
+{
+    const MessageScope scope;
+    const Frame frame{Pixels, Width, Height, Dpi / PointsPerInch};
+    std::fill_n(Pixels, Width * Height, std::uint8_t{255});
+    ImagePage page(&frame);
+    Walk(Document, Index, page);
+    if (page.Failed() || page.Drawn()) {
+        scope.Fail("an image of the PDF page cannot be decoded", Message, MessageSize);
+        return 0;
+    }
+    return 1;
+}
+
 void ImageLayout(const QuintrelPdfImage* Image, const std::uint8_t** Data, std::int32_t* Width, std::int32_t* Height,
                  std::ptrdiff_t* Stride)
 {
@@ -179,7 +453,7 @@ void ImageLayout(const QuintrelPdfImage* Image, const std::uint8_t** Data, std::
 void FreeImage(QuintrelPdfImage* Image) { delete Image; }
 
 const QuintrelPdfModule Module = {QUINTREL_PDF_MODULE_VERSION, OpenFile, OpenBytes, Close, PageCount, PageSize,
-                                  Render, ImageLayout, FreeImage};
+                                  Render, ImageFrame, DrawImages, ImageLayout, FreeImage};
 
 // poppler-cpp sets up its process-wide state (font lists, encodings) when a first
 // document opens and tears it down when the last one closes: about 8 ms for every file

@@ -101,12 +101,13 @@ TEST_F(ThreePages, G4TiffPagesDecodeWithTheirNumbers)
     EXPECT_THROW(file.DecodePage(3), Error);
 }
 
-TEST_F(ThreePages, PdfPagesRenderAtTheChosenResolution)
+TEST_F(ThreePages, PdfPagesReadFromTheirImagesOrRenderedAtTheChosenResolution)
 {
     ExpectThePages(PictureFile::Open(*pdf_), true);
     ExpectThePages(PictureFile::FromBytes(ReadFileBytes(*pdf_)), true);
     PictureOptions half;
     half.PdfDpi = 150;
+    half.PdfRender = true;
     const Page page = PictureFile::Open(*pdf_, half).DecodePage(0);
     EXPECT_EQ(page.Resolution(), 150);
     EXPECT_NEAR(page.View().Width(), code39_->Width / 2, 1);

@@ -109,8 +109,6 @@ MemoryReservation CountingBudget::Reserve(std::uint64_t Bytes)
     return MemoryReservation(this, Bytes);
 }
 
-namespace {
-
 // A PDF of these objects, numbered from 1, the first its catalog.
 std::vector<std::uint8_t> PdfOfObjects(const std::vector<std::string>& Objects)
 {
@@ -132,19 +130,18 @@ std::vector<std::uint8_t> PdfOfObjects(const std::vector<std::string>& Objects)
     return {pdf.begin(), pdf.end()};
 }
 
-std::string Stream(const std::string& Dictionary, const std::string& Content)
+std::string PdfStream(const std::string& Dictionary, const std::string& Content)
 {
     return "<< " + Dictionary + " /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream";
 }
 
-} // namespace
 
 std::vector<std::uint8_t> PdfOfPoints(int Width, int Height)
 {
     return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " +
                              std::to_string(Height) + "] /Contents 4 0 R >>",
-                         Stream("", "0 g 10 10 4 40 re f 20 10 8 40 re f")});
+                         PdfStream("", "0 g 10 10 4 40 re f 20 10 8 40 re f")});
 }
 
 std::vector<std::uint8_t> PdfOfStrokes(int Levels)
@@ -158,13 +155,13 @@ std::vector<std::uint8_t> PdfOfStrokes(int Levels)
         "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 5 0 R >> >> "
         "/Contents 4 0 R >>",
-        Stream("", "/X Do")};
+        PdfStream("", "/X Do")};
     const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 612 792]";
     // Object 5 + L draws object 6 + L ten times; the last draws the strokes.
     for (int level = 0; level < Levels; ++level)
-        objects.push_back(Stream(form + " /Resources << /XObject << /X " + std::to_string(6 + level) + " 0 R >> >>",
+        objects.push_back(PdfStream(form + " /Resources << /XObject << /X " + std::to_string(6 + level) + " 0 R >> >>",
                                  tenTimes));
-    objects.push_back(Stream(form, tenStrokes));
+    objects.push_back(PdfStream(form, tenStrokes));
     return PdfOfObjects(objects);
 }
 

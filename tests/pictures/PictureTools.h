@@ -77,6 +77,11 @@ void SetTiffField(std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag, 
 // The value of such a field.
 std::uint32_t TiffField(const std::vector<std::uint8_t>& Tiff, int Page, std::uint16_t Tag);
 
+// A PDF of these objects, numbered from 1, the first its catalog.
+std::vector<std::uint8_t> PdfOfObjects(const std::vector<std::string>& Objects);
+// A stream object of Content, its /Length added to Dictionary's entries.
+std::string PdfStream(const std::string& Dictionary, const std::string& Content);
+
 // A PDF of one page of Width x Height points, drawn with a few bars.
 std::vector<std::uint8_t> PdfOfPoints(int Width, int Height);
 // A PDF of a few hundred bytes whose page draws ten strokes 10^Levels times over.
