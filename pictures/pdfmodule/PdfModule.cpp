@@ -229,15 +229,23 @@ void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt)
     const auto x1 = static_cast<std::int64_t>(std::clamp(std::ceil(maxX), 0.0, static_cast<double>(Into.Width)));
     const auto y0 = static_cast<std::int64_t>(std::clamp(std::floor(minY), 0.0, static_cast<double>(Into.Height)));
     const auto y1 = static_cast<std::int64_t>(std::clamp(std::ceil(maxY), 0.0, static_cast<double>(Into.Height)));
+    // Image coordinates in fixed point, 32 bits of fraction, stepped along each row.
+    constexpr double One = 4294967296.0;
+    const auto columnStep = static_cast<std::int64_t>(std::llround(uStep * Image.Width * One));
+    const auto lineStep = static_cast<std::int64_t>(std::llround(-vStep * Image.Height * One));
+    const auto width = static_cast<std::uint64_t>(Image.Width), height = static_cast<std::uint64_t>(Image.Height);
     for (std::int64_t y = y0; y < y1; ++y) {
         const double px = (static_cast<double>(x0) + 0.5) / s - m[4], py = (static_cast<double>(y) + 0.5) / s - m[5];
-        double u = (m[3] * px - m[2] * py) / determinant, v = (m[0] * py - m[1] * px) / determinant;
+        const double u = (m[3] * px - m[2] * py) / determinant, v = (m[0] * py - m[1] * px) / determinant;
+        // Far outside the image: nothing of this row to draw, and no fixed point to overflow.
+        if (!(std::fabs(u) < 1e6 && std::fabs(v) < 1e6)) continue;
+        auto column = static_cast<std::int64_t>(std::floor(u * Image.Width * One));
+        auto line = static_cast<std::int64_t>(std::floor((1 - v) * Image.Height * One));
         std::uint8_t* row = Into.Pixels + y * Into.Width;
-        for (std::int64_t x = x0; x < x1; ++x, u += uStep, v += vStep) {
-            const double column = u * Image.Width, line = (1 - v) * Image.Height;
-            if (!(column >= 0 && column < Image.Width && line >= 0 && line < Image.Height)) continue;
-            const int grey = GreyAt(static_cast<std::size_t>(line) * static_cast<std::size_t>(Image.Width) +
-                                    static_cast<std::size_t>(column));
+        for (std::int64_t x = x0; x < x1; ++x, column += columnStep, line += lineStep) {
+            const auto c = static_cast<std::uint64_t>(column >> 32), l = static_cast<std::uint64_t>(line >> 32);
+            if (c >= width || l >= height) continue;
+            const int grey = GreyAt(l * width + c);
             if (grey >= 0) row[x] = static_cast<std::uint8_t>(grey);
         }
     }
