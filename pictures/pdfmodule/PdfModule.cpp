@@ -295,8 +295,8 @@ public:
     {
         const Placement placed = Place(State, Width, Height);
         if (into_ == nullptr) return OutputDev::drawImageMask(State, Ref, Str, Width, Height, Invert, Interpolate, Inline);
-        std::vector<std::uint8_t> samples;
-        if (!Decode(Str, Width, Height, 1, 1, samples)) return;
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
+        if (!Decode(Str, Width, Height, 1, 1, samples.data(), Width)) return;
         GfxGray fill = 0;
         State->getFillColorSpace()->getGray(State->getFillColor(), &fill);
         const int ink = colToByte(fill);
@@ -347,21 +347,37 @@ private:
     {
         const Placement placed = Place(State, Width, Height);
         if (into_ == nullptr) return;  // masked images are never written into the content
-        std::vector<std::uint8_t> grey;
-        if (!Decode(Str, Width, Height, Colours->getNumPixelComps(), Colours->getBits(), grey, Colours)) return;
+        const int components = Colours->getNumPixelComps(), bits = Colours->getBits();
+        // A scan laid over the whole page pixel for pixel, as img2pdf places it, is decoded
+        // straight into the frame.
+        if (FillsTheFrame(placed)) {
+            Decode(Str, Width, Height, components, bits, into_->Pixels, into_->Width, Colours);
+            return;
+        }
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
+        if (!Decode(Str, Width, Height, components, bits, grey.data(), Width, Colours)) return;
         DrawInto(*into_, placed, [&](std::size_t At) { return int{grey[At]}; });
     }
 
-    // The image's samples, one byte a pixel: grey through Colours when given, the raw
-    // sample otherwise.
-    bool Decode(Stream* Str, int Width, int Height, int Components, int Bits, std::vector<std::uint8_t>& Out,
+    bool FillsTheFrame(const Placement& Placed) const
+    {
+        const auto& m = Placed.Ctm;
+        const double s = into_->Scale;
+        const auto near = [](double A, double B) { return std::fabs(A - B) < 0.25; };
+        return Placed.Width == into_->Width && Placed.Height == into_->Height && m[1] == 0 && m[2] == 0 &&
+               near(m[0] * s, static_cast<double>(into_->Width)) && near(m[3] * s, -static_cast<double>(into_->Height)) &&
+               near(m[4] * s, 0) && near(m[5] * s, static_cast<double>(into_->Height));
+    }
+
+    // The image's rows, Stride bytes apart from Out on, one byte a pixel: grey through
+    // Colours when given, the raw sample otherwise.
+    bool Decode(Stream* Str, int Width, int Height, int Components, int Bits, std::uint8_t* Out, std::ptrdiff_t Stride,
                 GfxImageColorMap* Colours = nullptr)
     {
         if (Width < 1 || Height < 1 || Components < 1 || Components > gfxColorMaxComps || Bits < 1 || Bits > 16) {
             failed_ = true;
             return false;
         }
-        Out.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
         // One component of at most 8 bits: a table of every sample's grey.
         std::array<std::uint8_t, 256> table{};
         const bool tabled = Colours != nullptr && Components == 1 && Bits <= 8;
@@ -377,7 +393,7 @@ private:
         for (int y = 0; y < Height; ++y) {
             const unsigned char* line = rows.getLine();
             if (line == nullptr) break;
-            std::uint8_t* out = Out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+            std::uint8_t* out = Out + y * Stride;
             if (Colours == nullptr)
                 std::copy_n(line, Width, out);
             else if (tabled)
