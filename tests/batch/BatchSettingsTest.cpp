@@ -31,6 +31,7 @@ BatchSettings Unusual()
     settings.AnnotateDir = "out\n\0dir\xff"s;
     settings.Jobs = 3;
     settings.PdfDpi = 18;
+    settings.PdfRender = true;
     settings.MemoryBytes = std::uint64_t{1} << 40;
     settings.Quiet = true;
     return settings;
@@ -57,6 +58,7 @@ TEST(BatchSettingsTest, EveryFieldReachesAWorkerButTheInputs)
     EXPECT_EQ(got.AnnotateDir, sent.AnnotateDir);
     EXPECT_EQ(got.Jobs, 3);
     EXPECT_EQ(got.PdfDpi, 18);
+    EXPECT_TRUE(got.PdfRender);
     EXPECT_EQ(got.MemoryBytes, sent.MemoryBytes);
     EXPECT_TRUE(got.Quiet);
     EXPECT_TRUE(got.Inputs.empty());

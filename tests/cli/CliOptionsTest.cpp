@@ -30,6 +30,7 @@ TEST(CliOptionsTest, DefaultsAreTheBestReadAndPathsKeepTheirOrder)
     EXPECT_EQ(options.TypeName, "all");
     EXPECT_FALSE(options.Window);
     EXPECT_EQ(options.PdfDpi, 300);
+    EXPECT_FALSE(options.PdfRender);
     EXPECT_FALSE(options.MemoryBytes);
     EXPECT_EQ(options.Output, OutputForm::Text);
     EXPECT_TRUE(options.AnnotateDir.empty());
@@ -83,7 +84,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
         ParseCommandLine({"--type", "pharma", "--head-size=0", "--step", "128", "--max-codes", "1000", "--min-len=63",
                           "--max-len", "1", "--json", "--annotate", "out", "-j3", "--quiet", "p.bmp", "--rotate",
                           "90,270", "--fast", "--binarize", "adaptive", "--pdf-dpi", "150", "--memory", "3G",
-                          "--files-from", "list.txt", "--files-from0=-", "--timeout", "5"});
+                          "--files-from", "list.txt", "--files-from0=-", "--timeout", "5", "--pdf-render"});
     ASSERT_EQ(parsed.Action, CommandAction::Read) << parsed.Error;
     const batch::BatchSettings& options = parsed.Options;
     EXPECT_EQ(options.Reader.Types, BarcodeTypes(BarcodeType::Pharma));
@@ -96,6 +97,7 @@ TEST(CliOptionsTest, EveryOptionReachesItsField)
     EXPECT_EQ(options.Reader.Method, ReadMethod::Fast);
     EXPECT_EQ(options.Reader.Binarize, Binarization::Adaptive);
     EXPECT_EQ(options.PdfDpi, 150);
+    EXPECT_TRUE(options.PdfRender);
     EXPECT_EQ(options.MemoryBytes, std::uint64_t{3} << 30);
     EXPECT_EQ(options.TimeoutSeconds, 5);
     EXPECT_EQ(options.Output, OutputForm::Json);
@@ -232,7 +234,7 @@ TEST(CliOptionsTest, HelpGivesEveryRangeAndDefault)
           "--max-len N", "--max-codes 1023", "--head-size 3, --step 32, --max-codes 4, --min-len 3, --max-len\n      15",
           "--type LIST", "--json", "--format text|json|plain", "--fast", "--window", "--annotate DIR", "--jobs N",
           "--quiet", "--version", "Exit status", "--rotate LIST", "--strict", "--robust", "--memory SIZE",
-          "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "--timeout SECONDS", "default: 60",
+          "--files-from FILE", "--files-from0 FILE", "--pdf-dpi N", "--pdf-render", "--timeout SECONDS", "default: 60",
            "3  the output could not be written"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
