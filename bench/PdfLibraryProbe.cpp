@@ -71,7 +71,10 @@ long long WithQpdf(const char* Path)
     long long bytes = 0;
     for (auto& page : QPDFPageDocumentHelper(document).getAllPages())
         page.forEachImage(true, [&](QPDFObjectHandle& image, QPDFObjectHandle&, std::string const&) {
-            bytes += static_cast<long long>(image.getStreamData(qpdf_dl_all)->getSize());
+            // CCITT is left to libtiff: qpdf hands over the stream unpacked of its other filters.
+            const bool decodable = image.pipeStreamData(nullptr, 0, qpdf_dl_all, true);
+            bytes += static_cast<long long>(
+                (decodable ? image.getStreamData(qpdf_dl_all) : image.getRawStreamData())->getSize());
         });
     return bytes;
 }
