@@ -1,5 +1,6 @@
 #include "reader/symbologies/Codabar.h"
 #include "tests/engine/DrawnSymbols.h"
+#include "tests/reader/SymbolsOnLine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,8 @@ constexpr std::size_t MostCharacters = 60;
 // Every code a line holds, from whichever bar it starts at.
 std::vector<codabar::LineSymbol> SymbolsOn(const RunList& Runs)
 {
-    const LineElements line = LineElements::FromRuns(Runs);
-    std::vector<codabar::LineSymbol> symbols;
-    for (std::size_t first = 1; first < line.Size(); ++first)
-        if (std::optional<codabar::LineSymbol> symbol = codabar::ReadLine(line, first, MostCharacters))
-            symbols.push_back(std::move(*symbol));
-    return symbols;
+    return testing::EverySymbolOn<codabar::LineSymbol>(
+        Runs, [](const LineElements& Line, std::size_t First) { return codabar::ReadLine(Line, First, MostCharacters); });
 }
 
 // The runs of zint's drawing at twice its size, narrow elements 4 pixels and wide ones 8,

@@ -1,5 +1,6 @@
 #include "reader/symbologies/Code93.h"
 #include "tests/engine/DrawnSymbols.h"
+#include "tests/reader/SymbolsOnLine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,8 @@ constexpr std::size_t MostValues = 100;
 // Every symbol a line holds, from whichever bar it starts at.
 std::vector<code93::LineSymbol> SymbolsOn(const RunList& Runs)
 {
-    const LineElements line = LineElements::FromRuns(Runs);
-    std::vector<code93::LineSymbol> symbols;
-    for (std::size_t first = 1; first < line.Size(); ++first)
-        if (std::optional<code93::LineSymbol> symbol = code93::ReadLine(line, first, MostValues))
-            symbols.push_back(std::move(*symbol));
-    return symbols;
+    return testing::EverySymbolOn<code93::LineSymbol>(
+        Runs, [](const LineElements& Line, std::size_t First) { return code93::ReadLine(Line, First, MostValues); });
 }
 
 struct DrawnCase {
