@@ -3,9 +3,8 @@
 pictures in the same run, and prints per slice recall, false positives, misreads and
 time per page, the orientation check and the targets.
 
-    eval/evaluate.py [--quick] [--out DIR] [--reader CMD] [--window OPTS] [--robust OPTS]
-                     [--any-orientation OPTS] [--upright-step OPTS] [--all-step OPTS] [--photo OPTS]
-                     [--jobs N]
+    eval/evaluate.py [--quick] [--out DIR] [--reader CMD] [--window OPTS] [--default OPTS]
+                     [--fast OPTS] [--upright-step OPTS] [--all-step OPTS] [--jobs N]
 
 The corpora are written under OUT/corpora (OUT/corpora-quick with --quick) when
 missing. Each OPTS is the reader's options for that read, one string; a read whose
@@ -272,40 +271,39 @@ def photo_targets(photos: dict, ours: str) -> list:
     return rows
 
 
-def targets(degraded: dict, orientation: dict, check: dict, formats: dict, robust: str, any_orientation: str) -> list:
+def targets(degraded: dict, orientation: dict, check: dict, formats: dict, default: str, fast: str) -> list:
     rows = []
-    robust_scores = [d[robust] for d in (degraded, orientation, formats) if d and robust in d]
-    robust_degraded = degraded.get(robust) if degraded else None
-    if isinstance(robust_degraded, scores.ReaderScore):
-        overall = robust_degraded.slices[scores.OVERALL]
-        rows.append(["robust read, degraded corpus: overall recall >= 95%", report.percent(overall.recall),
+    default_degraded = degraded.get(default) if degraded else None
+    if isinstance(default_degraded, scores.ReaderScore):
+        overall = default_degraded.slices[scores.OVERALL]
+        rows.append([f"{default}, degraded corpus: overall recall >= 95%", report.percent(overall.recall),
                      verdict(overall.recall is not None and overall.recall >= 95.0)])
         for fault in degraded_corpus.SLICES:
-            if fault.name not in robust_degraded.slices:
+            if fault.name not in default_degraded.slices:
                 continue
-            ours = robust_degraded.slices[fault.name].recall or 0.0
+            ours = default_degraded.slices[fault.name].recall or 0.0
             best = max((degraded[p].slices[fault.name].recall or 0.0) for p in PEER_TITLES.values() if p in degraded)
-            rows.append([f"robust read, {fault.name}: >= best peer + 10 points or 100%",
+            rows.append([f"{default}, {fault.name}: >= best peer + 10 points or 100%",
                          f"{ours:.1f}% vs {best:.1f}%", verdict(ours >= 100.0 or ours >= best + 10.0)])
-        measured = [s for s in robust_scores if isinstance(s, scores.ReaderScore)]
+    else:
+        rows.append([f"{default} targets", "-", default_degraded or "not measured"])
+    for mode in (default, fast):
+        measured = [d[mode] for d in (degraded, orientation, formats)
+                    if d and isinstance(d.get(mode), scores.ReaderScore)]
+        if not measured:
+            continue
         fp, free, unread = free_page_false_positives(measured)
-        rows.append([f"robust read: no false positive on the {free} code-free pages", str(fp),
-                     verdict(fp == 0, unread)])
+        rows.append([f"{mode}: no false positive on the {free} code-free pages", str(fp), verdict(fp == 0, unread)])
         misreads = sum(s.slices[scores.OVERALL].misreads for s in measured)
         unread = sum(s.slices[scores.OVERALL].errors for s in measured)
-        rows.append(["robust read: no misread, all corpora", str(misreads), verdict(misreads == 0, unread)])
-    else:
-        rows.append(["robust read targets", "-", robust_degraded or "not measured"])
-    turned = orientation.get(any_orientation) if orientation else None
+        rows.append([f"{mode}: no misread, all corpora", str(misreads), verdict(misreads == 0, unread)])
+    turned = orientation.get(fast) if orientation else None
     if isinstance(turned, scores.ReaderScore):
-        fp, free, unread = free_page_false_positives([turned])
-        rows.append([f"{any_orientation}: no false positive on the {free} code-free pages", str(fp),
-                     verdict(fp == 0, unread)])
         total = turned.slices[scores.OVERALL]
-        rows.append([f"{any_orientation}: no prefix read, no repeat", f"{total.prefixes}, {total.repeats}",
+        rows.append([f"{fast}: no prefix read, no repeat", f"{total.prefixes}, {total.repeats}",
                      verdict(total.prefixes == 0 and total.repeats == 0, total.errors)])
-    else:
-        rows.append([f"{any_orientation} targets", "-", turned or "not measured"])
+    elif orientation:
+        rows.append([f"{fast} targets", "-", turned or "not measured"])
     if check and "labels_upright" in check:
         turned_step = check["turned"].slices[scores.OVERALL]
         rows.append(["every label found upright is found in all four orientations (step 4)",
@@ -353,13 +351,11 @@ def parse_arguments() -> argparse.Namespace:
     parser.add_argument("--reader", default=str(ROOT / "build" / "cli" / "quintrel-read"),
                         help="the reader's command, with any options every read gets")
     parser.add_argument("--window", default="--window", help="options of the window's read (default: --window)")
-    parser.add_argument("--robust", default="", help="options of the default read, the robust one (default: none)")
-    parser.add_argument("--any-orientation", default="--fast")
+    parser.add_argument("--default", default="", help="options of the default read (default: none)")
+    parser.add_argument("--fast", default="--fast", help="options of the fast read (default: --fast)")
     parser.add_argument("--upright-step", default="--window --step 4",
                         help="the upright read of the orientation check, run once per type")
     parser.add_argument("--all-step", default="--fast --step 4")
-    parser.add_argument("--photo", default="",
-                        help="options of the default read, measured on the photo corpus")
     parser.add_argument("--code128", default="--type code128,gs1-128",
                         help="the read of the Code 128 corpus")
     parser.add_argument("--code128-fast", default="--fast --type code128,gs1-128",
@@ -384,8 +380,10 @@ def main() -> None:
     names = args.corpus or list(make_corpora.CORPORA)
     make_corpora.ensure(root, names, args.quick, args.jobs)
     window = QuintrelRead("window read", tuple(shlex.split(args.window)), per_type=True)
-    robust = QuintrelRead("robust read", tuple(shlex.split(args.robust)))
-    any_orientation = QuintrelRead(args.any_orientation, tuple(shlex.split(args.any_orientation)))
+    default = QuintrelRead("default read", tuple(shlex.split(args.default)))
+    fast = QuintrelRead("fast read", tuple(shlex.split(args.fast)))
+    # The three modes side by side on every corpus whose symbologies the window reads.
+    modes = [window, default, fast]
     evaluation.say(f"reader: {shlex.join(evaluation.reader)}")
     evaluation.say()
     found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}, "code93-codabar": {}}
@@ -393,7 +391,7 @@ def main() -> None:
     if "orientation" in names:
         pages = corpus_files.load_truth(root / "orientation")
         corpus_header(evaluation, "orientation", root / "orientation", pages)
-        found["orientation"] = evaluate_readers(evaluation, [window, robust, any_orientation], ["zxing", "zbar"],
+        found["orientation"] = evaluate_readers(evaluation, modes, ["zxing", "zbar"],
                                                 pages, [f"turned {o}" for o in (0, 90, 180, 270)])
         check = orientation_check(
             evaluation, QuintrelRead("upright read, step 4", tuple(shlex.split(args.upright_step)), per_type=True),
@@ -401,20 +399,19 @@ def main() -> None:
     if "degraded" in names:
         pages = corpus_files.load_truth(root / "degraded")
         corpus_header(evaluation, "degraded", root / "degraded", pages)
-        found["degraded"] = evaluate_readers(evaluation, [window, robust], ["zxing", "zbar"], pages,
+        found["degraded"] = evaluate_readers(evaluation, modes, ["zxing", "zbar"], pages,
                                              [d.name for d in degraded_corpus.SLICES])
     if "formats" in names:
         pages = corpus_files.load_truth(root / "formats")
         corpus_header(evaluation, "formats", root / "formats", pages)
-        found["formats"] = evaluate_readers(evaluation, [window, robust], ["zxing"], pages,
+        found["formats"] = evaluate_readers(evaluation, modes, ["zxing"], pages,
                                             list(formats_corpus.RENDERINGS))
-    photo = QuintrelRead("default read", tuple(shlex.split(args.photo)))
     if "photos" in names:
         pages = corpus_files.load_truth(root / "photos")
         corpus_header(evaluation, "photos", root / "photos", pages)
-        found["photos"] = evaluate_readers(evaluation, [photo], ["zxing", "zbar"], pages,
+        found["photos"] = evaluate_readers(evaluation, modes, ["zxing", "zbar"], pages,
                                            [s.name for s in photo_corpus.SHOTS])
-        peer_wins(evaluation, found["photos"], photo.title, pages)
+        peer_wins(evaluation, found["photos"], default.title, pages)
     code128_reads = [QuintrelRead("Code 128 read", tuple(shlex.split(args.code128))),
                      QuintrelRead("Code 128 fast read", tuple(shlex.split(args.code128_fast)))]
     if "code128" in names:
@@ -433,10 +430,10 @@ def main() -> None:
     evaluation.say("== targets ==")
     rows = []
     if any(n in names for n in ("orientation", "degraded", "formats")):
-        rows += targets(found["degraded"], found["orientation"], check, found["formats"], robust.title,
-                        any_orientation.title)
+        rows += targets(found["degraded"], found["orientation"], check, found["formats"], default.title,
+                        fast.title)
     if "photos" in names:
-        rows += photo_targets(found["photos"], photo.title)
+        rows += photo_targets(found["photos"], default.title)
     if "code128" in names:
         rows += linear_targets(found["code128"], [read.title for read in code128_reads])
     if "code93-codabar" in names:

@@ -64,17 +64,18 @@ def test_orientation_check_finds_the_label_missed_in_one_orientation(corpus):
 def test_targets_hold_or_miss_or_say_why_not_measured(corpus):
     evaluation, pages = corpus
     every = evaluate.QuintrelRead("every", ("--type", "all", "--rotate", "all"))
-    robust = evaluate.QuintrelRead("robust", ("--robust", "--type", "all"))
-    orientation = {"every": evaluation.quintrel(every, pages), "robust": evaluation.quintrel(robust, pages)}
-    assert "not measured" in orientation["robust"]
+    refused = evaluate.QuintrelRead("refused", ("--robust", "--type", "all"))
+    orientation = {"every": evaluation.quintrel(every, pages), "refused": evaluation.quintrel(refused, pages)}
+    assert "not measured" in orientation["refused"]
     # Options taken but every picture refused: not measured either, with the message.
     strict = evaluation.quintrel(evaluate.QuintrelRead("strict", ("--strict",)), pages)
     assert strict == "not measured: the reader read none of the pictures (not ready: PICTURE)"
-    rows = evaluate.targets({}, orientation, {}, {}, "robust", "every")
+    rows = evaluate.targets({}, orientation, {}, {}, "refused", "every")
     verdicts = {what: verdict for what, _, verdict in rows}
     assert verdicts["every: no false positive on the 1 code-free pages"] == "holds"
     assert verdicts["every: no prefix read, no repeat"] == "holds"
-    assert verdicts["robust read targets"] == "not measured"
+    assert verdicts["every: no misread, all corpora"] == "holds"
+    assert verdicts["refused targets"] == "not measured"
     assert orientation["every"].slices["overall"].found == 7
 
 
