@@ -59,7 +59,8 @@ ReadRequest MakeRequest(const std::optional<std::vector<std::string>>& Types,
                         const std::optional<std::vector<std::int32_t>>& Rotate, bool Fast, bool Window, bool Strict,
                         bool Robust, const std::optional<std::string>& Binarize, std::optional<std::int32_t> HeadSize,
                         std::optional<std::int32_t> Step, std::optional<std::int32_t> MaxCodes,
-                        std::optional<std::int32_t> MinLen, std::optional<std::int32_t> MaxLen, std::int32_t Dpi)
+                        std::optional<std::int32_t> MinLen, std::optional<std::int32_t> MaxLen, std::int32_t Dpi,
+                        bool PdfRender)
 {
     batch::ReadSettings given;
     if (Types) given.Types = TypesNamed(*Types);
@@ -82,6 +83,7 @@ ReadRequest MakeRequest(const std::optional<std::vector<std::string>>& Types,
     if (const std::optional<std::string> refusal = batch::ResolveRead(given, ArgumentNames, request.Reader))
         throw Error(*refusal);
     request.Pictures.PdfDpi = Dpi;
+    request.Pictures.PdfRender = PdfRender;
     return request;
 }
 
@@ -238,7 +240,7 @@ void BindReading(py::module_& Module)
     py::class_<ReadRequest>(Module, "_ReadRequest", "The options of one call of quintrel.read().")
         .def(py::init(&MakeRequest), py::kw_only(), py::arg("types"), py::arg("rotate"), py::arg("fast"),
              py::arg("window"), py::arg("strict"), py::arg("robust"), py::arg("binarize"), py::arg("head_size"),
-             py::arg("step"), py::arg("max_codes"), py::arg("min_len"), py::arg("max_len"), py::arg("dpi"));
+             py::arg("step"), py::arg("max_codes"), py::arg("min_len"), py::arg("max_len"), py::arg("dpi"), py::arg("pdf_render"));
     Module.def("_read_pixels", &ReadPixels, py::arg("request"), py::arg("pixels"), py::arg("bits_width") = py::none(),
                "The codes of pixels held in a buffer: rows of 1-bit, grey, RGB or RGBA pixels.");
     py::class_<PythonPageLoop>(Module, "_PageLoop", "The pages of one picture file, read one at a time.")

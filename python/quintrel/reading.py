@@ -31,7 +31,7 @@ def read(image: Image, *, types: str | list[str] | None = None, rotate: int | li
          fast: bool = False, window: bool = False, binarize: str | None = None,
          head_size: int | None = None, step: int | None = None, max_codes: int | None = None,
          min_len: int | None = None, max_len: int | None = None, dpi: int = _SETTINGS["dpi"][2],
-         strict: bool | None = None, robust: bool | None = None) -> list[Barcode]:
+         pdf_render: bool = False, strict: bool | None = None, robust: bool | None = None) -> list[Barcode]:
     """Reads the one-dimensional barcodes of a picture; returns a Barcode for each code
     found, in the order found, with data, area, check_valid, band, type, orientation,
     code32, raw, readings, hri and page (help(quintrel.Barcode)).
@@ -82,6 +82,8 @@ def read(image: Image, *, types: str | list[str] | None = None, rotate: int | li
       min_len    fewest characters of a code: {min_len}
       max_len    most characters of a code: {max_len}
       dpi        the resolution PDF pages are rendered at: {dpi}
+      pdf_render True renders every PDF page; by default a page made of nothing but
+                 images is read from its images at their own resolution
       strict, robust  deprecated: strict=True with window=True gives the window's
                  settings with clean results, and has no effect otherwise; robust has
                  none (the default read is the robust one)

@@ -184,6 +184,14 @@ def test_what_cannot_be_read_raises_the_readers_message(image, settings, message
         quintrel.read(image, **settings)
 
 
+def test_a_pdf_page_of_images_is_read_from_them_unless_rendering_is_asked(pictures):
+    from_images = next(quintrel.read_pages(pictures["code39.pdf"]))
+    rendered = next(quintrel.read_pages(pictures["code39.pdf"], pdf_render=True, dpi=300))
+    # The image was placed at 150 dpi: rendered at 300 the page is twice its pixels.
+    assert abs(rendered.width - 2 * from_images.width) <= 1
+    assert [c.data for c in rendered.codes] == [c.data for c in from_images.codes] != []
+
+
 def test_a_pdf_resolution_out_of_range_is_refused(pictures):
     with pytest.raises(quintrel.Error, match="the PDF resolution of 5 dpi"):
         quintrel.read(pictures["code39.pdf"], dpi=5)
