@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace quintrel {
 
@@ -13,16 +12,5 @@ enum class CandidateFailure : std::uint8_t {
     BadCharacter,
     SynchronizationError,
 };
-
-constexpr std::string_view CandidateFailureMessage(CandidateFailure Failure)
-{
-    switch (Failure) {
-    case CandidateFailure::StartNotFound: return "Start character not found in scan";
-    case CandidateFailure::StopNotFound: return "Stop character not found in scan";
-    case CandidateFailure::BadCharacter: return "Bad character found in scan";
-    case CandidateFailure::SynchronizationError: return "Character Synchronization Error in scan";
-    }
-    return {};
-}
 
 } // namespace quintrel

@@ -10,7 +10,7 @@ namespace {
 // The picture upside down: its rows from the bottom up, each read from right to left.
 class HalfTurnSource final : public BandSource {
 public:
-    HalfTurnSource(const BitRows& Rows, std::uint8_t BarBit) : rows_(Rows), inner_(Flipped(Rows), BarBit) {}
+    HalfTurnSource(const BitRows& Rows, std::uint8_t BarBit) : inner_(Flipped(Rows), BarBit) {}
 
     std::int32_t Width() const override { return inner_.Width(); }
     std::int32_t Height() const override { return inner_.Height(); }
@@ -37,7 +37,6 @@ private:
         return Rows;
     }
 
-    BitRows rows_;
     MonoBandSource inner_;
 };
 
