@@ -16,6 +16,15 @@ Rect Union(const Rect& A, const Rect& B)
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
+// Whether Longer is Shorter with an add-on after it: the same code read where a band
+// crossed the add-on's bars, which may be shorter than the symbol's.
+bool WithAddOn(const Barcode& Longer, const Barcode& Shorter)
+{
+    const auto addOn = std::ranges::find(Longer.Readings, "addon", &Reading::Name);
+    return addOn != Longer.Readings.end() && Longer.Type == Shorter.Type &&
+           Longer.Text == Shorter.Text + " " + addOn->Text;
+}
+
 } // namespace
 
 Rect PlaceOf(Rect Area)
@@ -53,7 +62,13 @@ void MergedResults::Add(Barcode Result)
             found.Area = Union(found.Area, Result.Area);
             return;
         }
-        // Another reading of a code already found is no second code.
+        if (Overlap(PlaceOf(found.Area), PlaceOf(Result.Area)) && WithAddOn(Result, found)) {
+            Result.Area = Union(found.Area, Result.Area);
+            found = std::move(Result);
+            return;
+        }
+        // Another reading of a code already found is no second code: one without the add-on
+        // found beside it among them.
         if (!same && Overlap(PlaceOf(found.Area), PlaceOf(Result.Area))) return;
     }
     if (!Full()) results_.push_back(std::move(Result));

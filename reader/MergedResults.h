@@ -23,7 +23,8 @@ public:
     bool Blocks(const Rect& Candidate) const;
     // Whether Candidate lies wholly in a code found.
     bool Covers(const Rect& Candidate) const;
-    // A code overlapping one found with another text is left out.
+    // A code overlapping one found with another text is left out, but for the same code with
+    // an add-on, which takes its place.
     void Add(Barcode Result);
     std::vector<Barcode> Take() { return std::move(results_); }
 

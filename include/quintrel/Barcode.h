@@ -19,13 +19,17 @@ enum class BarcodeType : std::uint8_t {
     Pzn,          // the German pharmacy number
     Code128,      // Code 128
     Gs1_128,      // Code 128 whose first character after the start is FNC1: a GS1 element string
+    Ean13,        // EAN-13, a UPC-A among them when UpcA is not asked for
+    Ean8,         // EAN-8
+    UpcA,         // UPC-A: an EAN-13 whose first digit is 0
+    UpcE,         // UPC-E, the zero-suppressed UPC-A
 };
 
 // How many types there are: each a value from 0 on.
-inline constexpr std::size_t BarcodeTypeCount = 7;
+inline constexpr std::size_t BarcodeTypeCount = 11;
 
-// i2of5, code39, pharma, code39-ascii, pzn, code128 or gs1-128: the names of the command
-// line and of JSON.
+// i2of5, code39, pharma, code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca or upce: the
+// names of the command line and of JSON.
 std::string_view BarcodeTypeName(BarcodeType Type);
 // The type of a name; code32 is another name for pharma.
 std::optional<BarcodeType> BarcodeTypeFromName(std::string_view Name);
@@ -43,7 +47,8 @@ struct Rect {
 // Another reading of a code's characters, beside its own: for Code 39, "code32" (the
 // printed form of a Code 32 whose check digit holds), "pzn" (the digits of a German
 // pharmacy number whose check digit holds) or "ascii" (the Full ASCII text, when every
-// $ % / + starts a pair of its table).
+// $ % / + starts a pair of its table); for EAN and UPC, "addon" (the digits of a 2- or
+// 5-digit add-on) and, for UPC-E, "upca" (the UPC-A it stands for).
 struct Reading {
     std::string Name;
     std::string Text;
@@ -70,7 +75,8 @@ struct Barcode {
     std::int32_t Orientation = 0;
     // For pharma: "A" and the nine digits, leading zeros kept; empty otherwise.
     std::string Code32;
-    // Every reading that fits a Code 39 symbol, outside the window's read; empty otherwise.
+    // Every reading that fits a Code 39, EAN or UPC symbol, outside the window's read; empty
+    // otherwise.
     std::vector<Reading> Readings;
     // The text printed under the bars, where a symbology defines one beside the data: for
     // gs1-128 the element string with each Application Identifier in parentheses, empty

@@ -2,6 +2,7 @@
 
 #include "Gs1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -244,14 +245,8 @@ std::optional<std::string> ReadAddOn(const LineElements& Line, std::size_t First
     return digits;
 }
 
-} // namespace
-
-std::array<std::uint8_t, DigitElements> Pattern(Set Which, std::uint8_t Digit)
-{
-    return Widths(Which, Digit);
-}
-
-std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First)
+// The scale of the start guard whose first bar is First, with its quiet zone before it.
+std::optional<Scale> StartScale(const LineElements& Line, std::size_t First)
 {
     if (First == 0 || First + NormalGuard.size() > Line.Size() || !Line.IsBar(First)) return std::nullopt;
     // The start guard's two distances are two modules each.
@@ -261,6 +256,29 @@ std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First)
         !QuietZoneBeside(Line, First - 1, First, 1, code.Module))
         return std::nullopt;
     code.Spread = (Line.Width(First) + Line.Width(First + 2)) / 2 - code.Module;
+    return code;
+}
+
+} // namespace
+
+std::array<std::uint8_t, DigitElements> Pattern(Set Which, std::uint8_t Digit)
+{
+    return Widths(Which, Digit);
+}
+
+std::optional<float> StartModule(const LineElements& Line, std::size_t First)
+{
+    const std::optional<Scale> code = StartScale(Line, First);
+    // Three narrow elements after a space are common in print: the first digit must fit too.
+    if (!code || !FitDigit(Line, First + NormalGuard.size(), *code, true)) return std::nullopt;
+    return code->Module;
+}
+
+std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First)
+{
+    const std::optional<Scale> start = StartScale(Line, First);
+    if (!start) return std::nullopt;
+    const Scale& code = *start;
     for (const Layout& shape : Layouts) {
         LineSymbol symbol;
         symbol.First = First;
@@ -311,6 +329,89 @@ std::string ExpandUpcE(std::string_view Digits)
     default: expanded += std::string(d.substr(0, 5)) + "0000" + d[5]; break;
     }
     return expanded + Digits[7];
+}
+
+namespace {
+
+// The widest symbol: an EAN-13's 95 modules, the widest gap before an add-on and a 5-digit
+// add-on's 47.
+constexpr float LongestSymbolModules = 95 + MostAddOnGap + 47;
+
+BarcodeType BarsOf(Type Kind)
+{
+    switch (Kind) {
+    case Type::Ean8: return BarcodeType::Ean8;
+    case Type::UpcA: return BarcodeType::UpcA;
+    case Type::UpcE: return BarcodeType::UpcE;
+    case Type::Ean13: break;
+    }
+    return BarcodeType::Ean13;
+}
+
+class EanUnit final : public SymbologyUnit {
+public:
+    bool AskedBy(BarcodeTypes Types) const override
+    {
+        return Types.Contains(BarcodeType::Ean13) || Types.Contains(BarcodeType::Ean8) ||
+               Types.Contains(BarcodeType::UpcA) || Types.Contains(BarcodeType::UpcE);
+    }
+
+    CodeLengths Lengths(const ReaderOptions& Options) const override
+    {
+        return {Options.LeastLength(BarcodeType::Ean13), Options.MaxLen};
+    }
+
+    std::size_t StartElements() const override { return NormalGuard.size(); }
+
+    std::optional<float> StartModule(const LineElements& Line, std::size_t First) const override
+    {
+        return ean::StartModule(Line, First);
+    }
+
+    float LongestModules(std::int32_t) const override { return LongestSymbolModules; }
+
+    std::optional<LineCode> ReadLine(const LineElements& Line, std::size_t First, CodeLengths Lengths) const override
+    {
+        const std::optional<LineSymbol> symbol = ean::ReadLine(Line, First);
+        if (!symbol) return std::nullopt;
+        // The lengths bound the symbol's own digits as its type gives them, the add-on left out.
+        const std::size_t digits = symbol->Digits.size() - (symbol->Kind == Type::UpcA ? 1 : 0);
+        if (digits < static_cast<std::size_t>(Lengths.Least) || digits > static_cast<std::size_t>(Lengths.Most))
+            return std::nullopt;
+        LineCode code{BarsOf(symbol->Kind), Data(*symbol), true, symbol->First, symbol->Last, Raw(*symbol), {}, {}};
+        if (symbol->Kind == Type::UpcE) code.Readings.push_back({"upca", ExpandUpcE(symbol->Digits)});
+        if (!symbol->AddOn.empty()) code.Readings.push_back({"addon", symbol->AddOn});
+        return code;
+    }
+
+    std::optional<LineCode> AsAsked(LineCode Code, BarcodeTypes Types) const override
+    {
+        if (Types.Contains(Code.Bars)) return Code;
+        if (Code.Bars == BarcodeType::UpcA && Types.Contains(BarcodeType::Ean13)) {
+            Code.Bars = BarcodeType::Ean13;
+            Code.Text = '0' + Code.Text;
+            return Code;
+        }
+        if (Code.Bars == BarcodeType::UpcE && Types.Contains(BarcodeType::UpcA)) {
+            Code.Bars = BarcodeType::UpcA;
+            const auto reading = [&](std::string_view Name) {
+                const auto found = std::ranges::find(Code.Readings, Name, &Reading::Name);
+                return found == Code.Readings.end() ? std::string() : found->Text;
+            };
+            const std::string addOn = reading("addon");
+            Code.Text = reading("upca") + (addOn.empty() ? "" : " " + addOn);
+            return Code;
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+const SymbologyUnit& Unit()
+{
+    static const EanUnit unit;
+    return unit;
 }
 
 } // namespace quintrel::ean

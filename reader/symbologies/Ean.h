@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/RobustElements.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <array>
 #include <cstddef>
@@ -35,6 +36,10 @@ struct LineSymbol {
     std::size_t Last = 0;   // the end guard's last bar, or the add-on's when there is one
 };
 
+// The module width of a start guard at First with its quiet zone before it and a left-half
+// digit after it.
+std::optional<float> StartModule(const LineElements& Line, std::size_t First);
+
 // The EAN-13, UPC-A, EAN-8 or UPC-E symbol whose start guard begins at element First, and
 // the add-on after it when one is there and its parity holds. Each digit is decided by its
 // two edge-to-similar-edge distances against its own width, which ink spread leaves as
@@ -51,5 +56,10 @@ std::string Raw(const LineSymbol& Symbol);
 
 // The UPC-A that a UPC-E's eight digits stand for.
 std::string ExpandUpcE(std::string_view Digits);
+
+// EAN and UPC for the reads. A UPC-A is upca when the types name it and a 13-digit ean13
+// otherwise; a UPC-E is upce when they name it and, failing that, the upca it stands for.
+// Its readings: a UPC-E's upca, and an add-on's digits.
+const SymbologyUnit& Unit();
 
 } // namespace quintrel::ean
