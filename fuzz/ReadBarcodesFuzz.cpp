@@ -11,10 +11,10 @@
 //          taken whole: a field v stands for v - 1, so that 0 and -1 come up too)
 //   9-16   stride (int64; taken whole, otherwise byte 9 is the padding after a row, -8..23,
 //          so that a stride can be too short)
-//   17     barcode types (bits 0-4), 18 head size, 19 moving step, 20-21 most codes,
+//   17     barcode types (the first eight's bits), 18 head size, 19 moving step, 20-21 most codes,
 //   22     least length, 23 most length: each spans its range and one past either end,
 //          with the largest and smallest int32 for the top two byte values
-//   24     orientations (bits 0-3)
+//   24     orientations (bits 0-3), the next four barcode types (bits 4-7)
 //   25     bits 0-1 strict (unset, false, true), bit 2 robust, bits 3-4 binarization
 //          (global, adaptive and two values of no method)
 //   26-    pixels, repeated over the buffer, which they fill in memory order
@@ -104,9 +104,10 @@ ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
 {
     ReaderOptions options;
     options.Types = BarcodeTypes();
-    // One byte of the input holds the first eight types' bits.
-    for (std::size_t type = 0; type < std::min<std::size_t>(BarcodeTypeCount, 8); ++type)
-        if ((Input[17] >> type & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
+    // Byte 17 holds the first eight types' bits, the high half of byte 24 the next four.
+    const std::uint16_t typeBits = static_cast<std::uint16_t>(Input[17] | (Input[24] >> 4) << 8);
+    for (std::size_t type = 0; type < std::min<std::size_t>(BarcodeTypeCount, 12); ++type)
+        if ((typeBits >> type & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
     options.HeadSize = SettingFrom(Input[18], 0xFF, HeadSizeRange);
     options.MovingStep = SettingFrom(Input[19], 0xFF, MovingStepRange);
     options.MaxCodes = SettingFrom(Field<std::uint16_t>(Input, 20), 0xFFFF, MaxCodesRange);
