@@ -1,5 +1,7 @@
 #include "MergedResults.h"
 
+#include "reader/symbologies/SymbologyUnit.h"
+
 #include <algorithm>
 
 namespace quintrel {
@@ -16,13 +18,9 @@ Rect Union(const Rect& A, const Rect& B)
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
-// Whether Longer is Shorter with an add-on after it: the same code read where a band
-// crossed the add-on's bars, which may be shorter than the symbol's.
 bool WithAddOn(const Barcode& Longer, const Barcode& Shorter)
 {
-    const auto addOn = std::ranges::find(Longer.Readings, "addon", &Reading::Name);
-    return addOn != Longer.Readings.end() && Longer.Type == Shorter.Type &&
-           Longer.Text == Shorter.Text + " " + addOn->Text;
+    return Longer.Type == Shorter.Type && WithAddOn(Longer.Text, Longer.Readings, Shorter.Text);
 }
 
 } // namespace

@@ -163,6 +163,11 @@ std::vector<float> OffsetsOver(float Reach, std::int32_t EachSide)
     return offsets;
 }
 
+bool WithAddOn(const LinesRead& Longer, const LinesRead& Shorter)
+{
+    return quintrel::WithAddOn(Longer.Code.Text, Longer.Code.Readings, Shorter.Code.Text);
+}
+
 // A code read over a set of lines averaged, and over halves of them split two ways:
 // every other line, so that each half spans the bars' height, and the upper lines apart
 // from the lower, so that each half is apart from the other's rough edges.
@@ -179,13 +184,20 @@ struct SplitRead {
         for (const std::optional<LinesRead>& half : Halves)
             if (half && first == nullptr) first = &*half;
         if (first == nullptr) return nullptr;
-        const auto same = [&](const std::optional<LinesRead>& Read) { return Read && Read->Code.Text == first->Code.Text; };
+        const auto same = [&](const std::optional<LinesRead>& Read) {
+            return Read && (Read->Code.Text == first->Code.Text || WithAddOn(*Read, *first) || WithAddOn(*first, *Read));
+        };
         if (All && !same(All)) return nullptr;
         for (const std::optional<LinesRead>& half : Halves)
             if (half && !same(half)) return nullptr;
         const bool halvesAgree = (same(Halves[0]) && same(Halves[1])) || (same(Halves[2]) && same(Halves[3]));
         const bool wholeAndHalf = All && std::any_of(Halves.begin(), Halves.end(), same);
-        return halvesAgree || wholeAndHalf || first->Code.CheckValid ? first : nullptr;
+        if (!halvesAgree && !wholeAndHalf && !first->Code.CheckValid) return nullptr;
+        // Lines that crossed an add-on's bars read the symbol whole.
+        const LinesRead* whole = first;
+        for (const std::optional<LinesRead>* read : {&All, &Halves[0], &Halves[1], &Halves[2], &Halves[3]})
+            if (*read && WithAddOn(**read, *whole)) whole = &**read;
+        return whole;
     }
 };
 

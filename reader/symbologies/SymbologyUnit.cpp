@@ -3,9 +3,16 @@
 #include "Code128.h"
 #include "Ean.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quintrel {
+
+bool WithAddOn(const std::string& Text, const std::vector<Reading>& Readings, const std::string& Shorter)
+{
+    const auto addOn = std::ranges::find(Readings, "addon", &Reading::Name);
+    return addOn != Readings.end() && Text == Shorter + " " + addOn->Text;
+}
 
 DecodedCode DecodedOf(const LineCode& Code, std::int32_t Left, std::int32_t Right)
 {

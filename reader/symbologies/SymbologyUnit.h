@@ -33,6 +33,10 @@ struct LineCode {
     std::vector<Reading> Readings;  // the other readings of its characters
 };
 
+// Whether Text is Shorter with the add-on that Readings name after it: the same symbol read
+// where lines crossed an add-on's bars, which may be shorter than the symbol's.
+bool WithAddOn(const std::string& Text, const std::vector<Reading>& Readings, const std::string& Shorter);
+
 // The code of a line as the reads hand it on, its bars from column Left to Right.
 DecodedCode DecodedOf(const LineCode& Code, std::int32_t Left, std::int32_t Right);
 

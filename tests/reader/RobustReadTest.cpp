@@ -3,6 +3,7 @@
 #include "reader/RobustElements.h"
 #include "reader/RobustSymbols.h"
 #include "reader/symbologies/Code128.h"
+#include "reader/symbologies/Ean.h"
 #include "dibunit/DIB.h"
 #include "tests/engine/DrawnSymbols.h"
 #include "tests/support/MonoPage.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -687,6 +689,200 @@ TEST(Code128Read, FindsNothingInBarsWithoutACode128)
             ReaderOptions options = Code128Options(method, BarcodeTypes(BarcodeType::Code128) | BarcodeType::Gs1_128);
             options.MinLen = 1;
             EXPECT_TRUE(Read(page, options).empty()) << name;
+        }
+}
+
+struct EanCase {
+    const char* Name;
+    const char* Zint;  // zint's type: 13 EAN, 34 UPC-A, 37 UPC-E
+    const char* Input;  // zint adds the check digit
+    BarcodeType Type;
+    std::string Text;
+    std::string Raw;
+    std::vector<Reading> Readings;
+};
+
+// zint draws an add-on's bars shorter than the symbol's: bands over the top of the symbol
+// cross no add-on.
+const EanCase EanSymbols[] = {
+    {"EAN-13", "13", "400638133393", BarcodeType::Ean13, "4006381333931", "4006381333931", {}},
+    {"EAN-13 with a 5-digit add-on", "13", "978030640615+52495", BarcodeType::Ean13, "9780306406157 52495",
+     "9780306406157 52495", {{"addon", "52495"}}},
+    {"EAN-8 with a 2-digit add-on", "13", "9638507+07", BarcodeType::Ean8, "96385074 07", "96385074 07", {{"addon", "07"}}},
+    {"UPC-A with a 2-digit add-on", "34", "03600029145+12", BarcodeType::UpcA, "036000291452 12", "0036000291452 12",
+     {{"addon", "12"}}},
+    {"UPC-E", "37", "0425261", BarcodeType::UpcE, "04252614", "04252614", {{"upca", "042100005264"}}},
+    {"UPC-E of number system 1 with a 5-digit add-on", "37", "1425262+12345", BarcodeType::UpcE, "14252620 12345",
+     "14252620 12345", {{"upca", "142200005260"}, {"addon", "12345"}}},
+};
+
+MonoPage DrawEan(const EanCase& Case, double Scale = 1)
+{
+    return DrawWithZint(Case.Zint, Case.Input, {"--height=30", "--scale=" + std::to_string(Scale)});
+}
+
+void ExpectEan(const std::vector<Barcode>& Found, const EanCase& Case, std::int32_t Orientation)
+{
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].Type, Case.Type);
+    EXPECT_EQ(Found[0].Text, Case.Text);
+    EXPECT_EQ(Found[0].Raw, Case.Raw);
+    EXPECT_EQ(Found[0].Readings, Case.Readings);
+    EXPECT_TRUE(Found[0].CheckValid);
+    EXPECT_EQ(Found[0].Orientation, Orientation);
+}
+
+// Every case at modules of 3 and 4 pixels, turned each quarter, in both reads: one code
+// each, its add-on with it.
+TEST(EanRead, ReadsEveryCaseInEveryOrientation)
+{
+    for (const EanCase& c : EanSymbols)
+        for (const double scale : {1.5, 2.0})
+            for (const std::int32_t turn : {0, 90, 180, 270})
+                for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+                    SCOPED_TRACE(std::string(c.Name) + ", scale " + std::to_string(scale) + ", turned " +
+                                 std::to_string(turn) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
+                    const MonoPage page = PageAround(Rotated(DrawEan(c, scale), turn));
+                    ExpectEan(Read(page, Code128Options(method)), c, turn);
+                }
+}
+
+// A UPC-A is a 13-digit ean13 unless upca is asked for; a UPC-E is the upca it stands for
+// when only upca is; nothing is reported as a type not asked for.
+TEST(EanRead, ReportsTheTypeAskedFor)
+{
+    struct Asked {
+        const EanCase& Symbol;
+        BarcodeTypes Types;
+        std::optional<BarcodeType> Type;
+        std::string Text;
+    };
+    const Asked cases[] = {
+        {EanSymbols[3], BarcodeType::Ean13, BarcodeType::Ean13, "0036000291452 12"},
+        {EanSymbols[3], BarcodeTypes(BarcodeType::Ean13) | BarcodeType::UpcA, BarcodeType::UpcA, "036000291452 12"},
+        {EanSymbols[5], BarcodeType::UpcA, BarcodeType::UpcA, "142200005260 12345"},
+        {EanSymbols[4], BarcodeType::Ean13, std::nullopt, ""},
+        {EanSymbols[0], BarcodeType::UpcA, std::nullopt, ""},
+        {EanSymbols[2], BarcodeTypes(BarcodeType::Ean13) | BarcodeType::UpcA | BarcodeType::UpcE, std::nullopt, ""},
+        {EanSymbols[1], BarcodeTypes(BarcodeType::Code128) | BarcodeType::I2of5 | BarcodeType::Code39, std::nullopt, ""},
+    };
+    for (const Asked& asked : cases)
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+            SCOPED_TRACE(std::string(asked.Symbol.Name) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
+            const std::vector<Barcode> found = Read(PageAround(DrawEan(asked.Symbol)), Code128Options(method, asked.Types));
+            if (!asked.Type) {
+                EXPECT_TRUE(found.empty());
+                continue;
+            }
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].Type, *asked.Type);
+            EXPECT_EQ(found[0].Text, asked.Text);
+            EXPECT_EQ(found[0].Raw, asked.Symbol.Raw);
+        }
+}
+
+// The runs with the digit whose four elements begin at First drawn as Digit of the set Which.
+RunList WithEanDigit(RunList Runs, std::size_t First, ean::Set Which, std::uint8_t Digit)
+{
+    std::int32_t width = 0;
+    for (std::size_t i = 0; i < ean::DigitElements; ++i) width += std::abs(Runs[First + i]);
+    const std::int32_t module = width / 7;
+    const auto pattern = ean::Pattern(Which, Digit);
+    for (std::size_t i = 0; i < ean::DigitElements; ++i) Runs[First + i] = (Runs[First + i] > 0 ? 1 : -1) * module * pattern[i];
+    return Runs;
+}
+
+// A wrong check digit, or a data digit changed, and nothing is read; an add-on whose check
+// or parity fails is left off and the symbol read alone.
+TEST(EanRead, ReportsNothingWhenTheCheckFails)
+{
+    using ean::Set;
+    // Quiet zone, start guard, six digits, middle guard, six digits.
+    const RunList upcA = testing::MiddleRowRuns(DrawEan(EanSymbols[3], 1.5));
+    const std::size_t right = 1 + 3 + 24 + 5;
+    const std::pair<RunList, std::string> cases[] = {
+        {WithEanDigit(upcA, right + 20, Set::R, 3), ""},   // the check digit 2 drawn as 3
+        {WithEanDigit(upcA, right + 4, Set::R, 0), ""},    // a data digit 9 drawn as 0
+        {WithEanDigit(upcA, 1 + 3, Set::G, 0), ""},        // the first digit's set changed: no leading digit gives those sets
+        {WithEanDigit(upcA, right + 24 + 3 + 1 + 3 + 4 + 2, Set::L, 1), "036000291452"},  // the add-on's 2 drawn as 1: its parity fails
+        {upcA, "036000291452 12"},
+    };
+    for (const auto& [runs, text] : cases)
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+            SCOPED_TRACE(text + (method == ReadMethod::Fast ? ", fast" : ", robust"));
+            const std::vector<Barcode> found = Read(PageOfRuns(runs, 80), Code128Options(method));
+            if (text.empty()) {
+                EXPECT_TRUE(found.empty());
+                continue;
+            }
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].Text, text);
+        }
+    // The last digit of a 5-digit add-on: its check digit, which chooses the add-on's sets.
+    const RunList addOn5 = testing::MiddleRowRuns(DrawEan(EanSymbols[1], 1.5));
+    const std::vector<Barcode> found = Read(PageOfRuns(WithEanDigit(addOn5, addOn5.size() - 5, Set::L, 6), 80),
+                                            Code128Options(ReadMethod::Robust));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Text, "9780306406157");
+}
+
+// Ink spread and erosion of one and two pixels at three pixels a module, a tilt of a few
+// degrees and a blurred grey scan: the default read takes them all.
+TEST(EanRead, ReadsDegradedPrint)
+{
+    for (const EanCase& c : EanSymbols) {
+        const MonoPage symbol = DrawEan(c, 1.5);
+        for (const int pixels : {1, 2, -1, -2}) {
+            SCOPED_TRACE(std::string(c.Name) + ", spread " + std::to_string(pixels));
+            ExpectEan(Read(PageAround(Spread(symbol, pixels)), Code128Options(ReadMethod::Robust)), c, 0);
+        }
+        for (const double degrees : {-7.0, 4.0, 9.0}) {
+            SCOPED_TRACE(std::string(c.Name) + ", tilted " + std::to_string(degrees));
+            ExpectEan(Read(PageAround(Rotated(symbol, degrees)), Code128Options(ReadMethod::Robust)), c, 0);
+        }
+        SCOPED_TRACE(std::string(c.Name) + ", grey");
+        const MonoPage page = PageAround(symbol);
+        const std::vector<std::uint8_t> grey = GreyScan(page, 5);
+        const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
+        ExpectEan(ReadBarcodes(view, Code128Options(ReadMethod::Robust)), c, 0);
+    }
+}
+
+// A table of digits as ImageMagick prints it, in a monospaced font whose 1s and |s stand
+// like bars.
+MonoPage TableOfDigits()
+{
+    std::string rows;
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 6; ++column)
+            rows += std::to_string(1000000 + row * 111111 + column * 1011 * (row + 1)) + (column < 5 ? " | " : "");
+        rows += "\n";
+    }
+    const MonoPage blank(900, 420);
+    return MonoPage::FromBmp(testing::ConvertedBmp(
+        blank.ToBmp(), {"-font", "DejaVu-Sans-Mono", "-pointsize", "14", "-annotate", "+10+24", rows, "-type", "bilevel"},
+        "bmp"));
+}
+
+// Print that tempts an EAN read: rulers, stripes, a table of digits, other symbologies'
+// bars, and an EAN-13 cut short of its end guard, read in every turn.
+TEST(EanRead, FindsNothingInPrintWithoutAnEan)
+{
+    std::vector<std::pair<std::string, MonoPage>> pages;
+    for (const auto& [name, runs] : testing::BarsWithoutACode()) pages.emplace_back(name, PageOfRuns(runs, 80));
+    pages.emplace_back("table of digits", TableOfDigits());
+    for (const auto& [zint, data] : {std::pair{"20", "5012345678900"}, std::pair{"8", "400638133393"},
+                                     std::pair{"3", "40063813339314"}, std::pair{"25", "EAN-13"},
+                                     std::pair{"18", "A40063813B"}})
+        pages.emplace_back(std::string("zint ") + zint, PageAround(DrawWithZint(zint, data)));
+    RunList cut = testing::MiddleRowRuns(DrawEan(EanSymbols[0]));
+    cut.resize(cut.size() - 4);
+    cut.push_back(-40);
+    pages.emplace_back("cut short", PageOfRuns(cut, 60));
+    for (const auto& [name, page] : pages)
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+            const BarcodeTypes ean = BarcodeTypes(BarcodeType::Ean13) | BarcodeType::Ean8 | BarcodeType::UpcA | BarcodeType::UpcE;
+            EXPECT_TRUE(Read(page, Code128Options(method, ean)).empty()) << name;
         }
 }
 
