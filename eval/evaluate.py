@@ -20,6 +20,7 @@ from pathlib import Path
 
 import code128_corpus
 import code93_codabar_corpus
+import ean_corpus
 import corpus_files
 import degraded_corpus
 import formats_corpus
@@ -137,13 +138,16 @@ PEER_COMMANDS = {
     ("zbar", "code128"): "pyzbar.decode(symbols=[CODE128])",
     ("zxing", "code93-codabar"): "zxingcpp.read_barcodes(formats=Code93|Codabar, try_rotate=True, try_downscale=False)",
     ("zbar", "code93-codabar"): "pyzbar.decode(symbols=[CODE93, CODABAR]), Codabar's start and stop taken off",
+    ("zxing", "ean"): "zxingcpp.read_barcodes(formats=EAN13|EAN8|UPCA|UPCE, try_rotate=True, try_downscale=False, "
+                      "ean_add_on_symbol=Read), the repeat without the add-on dropped",
+    ("zbar", "ean"): "pyzbar.decode(symbols=[EAN13, EAN8, UPCA, UPCE, EAN5, EAN2]), each add-on joined to its symbol",
 }
 
 
 def evaluate_readers(evaluation: Evaluation, reads: list[QuintrelRead], peer_names: list[str], pages: list[dict],
                      order: list[str], family: str = "narrow-wide") -> dict:
     """Every reader over the same pictures; their sections and the recall side by side.
-    family: the formats the peers read, narrow-wide, code128 or code93-codabar."""
+    family: the formats the peers read, narrow-wide, code128, code93-codabar or ean."""
     results: dict[str, scores.ReaderScore | str] = {}
     for read in reads:
         results[read.title] = evaluation.quintrel(read, pages)
@@ -364,6 +368,9 @@ def parse_arguments() -> argparse.Namespace:
                         help="the read of the Code 93 and Codabar corpus")
     parser.add_argument("--code93-codabar-fast", default="--fast --type code93,codabar",
                         help="the fast read of the Code 93 and Codabar corpus")
+    parser.add_argument("--ean", default="--type ean13,ean8,upca,upce", help="the read of the EAN and UPC corpus")
+    parser.add_argument("--ean-fast", default="--fast --type ean13,ean8,upca,upce",
+                        help="the fast read of the EAN and UPC corpus")
     parser.add_argument("--corpus", action="append", choices=list(make_corpora.CORPORA),
                         help="only this corpus (again for more)")
     parser.add_argument("--jobs", "-j", type=int, default=2, help="pictures at a time for generation and peers")
@@ -386,7 +393,7 @@ def main() -> None:
     modes = [window, default, fast]
     evaluation.say(f"reader: {shlex.join(evaluation.reader)}")
     evaluation.say()
-    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}, "code93-codabar": {}}
+    found = {"orientation": {}, "degraded": {}, "formats": {}, "photos": {}, "code128": {}, "code93-codabar": {}, "ean": {}}
     check = {}
     if "orientation" in names:
         pages = corpus_files.load_truth(root / "orientation")
@@ -427,6 +434,13 @@ def main() -> None:
         corpus_header(evaluation, "code93-codabar", root / "code93-codabar", pages)
         found["code93-codabar"] = evaluate_readers(evaluation, code93_codabar_reads, ["zxing", "zbar"], pages,
                                                    [f.name for f in code93_codabar_corpus.SLICES], "code93-codabar")
+    ean_reads = [QuintrelRead("EAN and UPC read", tuple(shlex.split(args.ean))),
+                 QuintrelRead("EAN and UPC fast read", tuple(shlex.split(args.ean_fast)))]
+    if "ean" in names:
+        pages = corpus_files.load_truth(root / "ean")
+        corpus_header(evaluation, "ean", root / "ean", pages)
+        found["ean"] = evaluate_readers(evaluation, ean_reads, ["zxing", "zbar"], pages,
+                                        [f.name for f in ean_corpus.SLICES], "ean")
     evaluation.say("== targets ==")
     rows = []
     if any(n in names for n in ("orientation", "degraded", "formats")):
@@ -439,6 +453,8 @@ def main() -> None:
     if "code93-codabar" in names:
         rows += linear_targets(found["code93-codabar"], [read.title for read in code93_codabar_reads],
                                "Code 93 and Codabar")
+    if "ean" in names:
+        rows += linear_targets(found["ean"], [read.title for read in ean_reads], "EAN and UPC")
     evaluation.say(report.targets_table(rows))
     evaluation.say()
     evaluation.say(f"evaluation: {time.monotonic() - started:.0f} s; corpora in {root}")

@@ -3,8 +3,8 @@
 
     eval/make_corpora.py [--quick] [--jobs N] [--force] OUT_DIR [NAME...]
 
-NAME is orientation, degraded, formats, photos, code128 or code93-codabar (default: all
-six). A corpus whose manifest already matches (same generator version, same sizes) is left
+NAME is orientation, degraded, formats, photos, code128, code93-codabar or ean (default:
+all seven). A corpus whose manifest already matches (same generator version, same sizes) is left
 as it is.
 """
 
@@ -17,6 +17,7 @@ from pathlib import Path
 
 import code128_corpus
 import code93_codabar_corpus
+import ean_corpus
 import corpus_files
 import degraded_corpus
 import formats_corpus
@@ -26,8 +27,8 @@ import photo_corpus
 
 # A corpus's number goes up whenever a change of the generators changes its pictures.
 GENERATOR_VERSIONS = {"orientation": 1, "degraded": 2, "formats": 1, "photos": 1, "code128": 1,
-                      "code93-codabar": 1}
-SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502, "photos": 2525, "code128": 1801, "code93-codabar": 1901}
+                      "code93-codabar": 1, "ean": 1}
+SEEDS = {"orientation": 1601, "degraded": 1702, "formats": 1502, "photos": 2525, "code128": 1801, "code93-codabar": 1901, "ean": 2001}
 CORPORA = {
     "orientation": (orientation_corpus, orientation_corpus.FULL, orientation_corpus.QUICK),
     "degraded": (degraded_corpus, degraded_corpus.FULL, degraded_corpus.QUICK),
@@ -35,6 +36,7 @@ CORPORA = {
     "photos": (photo_corpus, photo_corpus.FULL, photo_corpus.QUICK),
     "code128": (code128_corpus, code128_corpus.FULL, code128_corpus.QUICK),
     "code93-codabar": (code93_codabar_corpus, code93_codabar_corpus.FULL, code93_codabar_corpus.QUICK),
+    "ean": (ean_corpus, ean_corpus.FULL, ean_corpus.QUICK),
 }
 
 
@@ -92,7 +94,7 @@ def ensure(root: Path, names: list[str], quick: bool, jobs: int, force: bool = F
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out_dir", type=Path)
-    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded, formats, photos, code128 or code93-codabar")
+    parser.add_argument("names", nargs="*", default=[], help="orientation, degraded, formats, photos, code128, code93-codabar or ean")
     parser.add_argument("--quick", action="store_true", help="small corpora, for trying things")
     parser.add_argument("--jobs", "-j", type=int, default=2)
     parser.add_argument("--force", action="store_true", help="write the corpora even when up to date")

@@ -15,10 +15,11 @@ import symbols
 # Peers have no Code 32 reading: they give the Code 39 text of its bars. They report
 # GS1-128 as Code 128 (ZBar cannot tell it): their data is what counts there.
 PEER_READING = {"i2of5": "i2of5", "code39": "code39", "pharma": "code39", "code128": "code128",
-                "gs1-128": "code128", "code93": "code93", "codabar": "codabar"}
+                "gs1-128": "code128", "code93": "code93", "codabar": "codabar", "ean13": "ean13", "ean8": "ean8",
+                "upca": "upca", "upce": "upce"}
 CODE128_FAMILY = ("code128", "gs1-128")
 # Symbologies whose bars no other type reads.
-OWN_READING_ONLY = ("i2of5", "code93", "codabar")
+OWN_READING_ONLY = ("i2of5", "code93", "codabar", "ean13", "ean8", "upca", "upce")
 # Areas touch when they come this close: a reader may measure a code a pixel or two
 # short, and a one-dimensional reader's area can be a line across the bars.
 MARGIN = 4

@@ -12,7 +12,8 @@ import subprocess
 from dataclasses import dataclass
 
 ZINT_SYMBOLOGY = {"i2of5": "C25INTER", "code39": "CODE39", "pharma": "CODE32", "code128": "CODE128",
-                  "gs1-128": "GS1_128", "code93": "CODE93", "codabar": "CODABAR"}
+                  "gs1-128": "GS1_128", "code93": "CODE93", "codabar": "CODABAR", "ean13": "EANX", "ean8": "EANX",
+                  "upca": "UPCA", "upce": "UPCE"}
 CODE39_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"
 PHARMA_ALPHABET = "0123456789BCDFGHJKLMNPQRSTUVWXYZ"
 # Data characters of the generated Code 39 texts: no space (readers trim it) and none of
@@ -24,7 +25,7 @@ CODE39_DATA_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-."
 class Symbol:
     """One symbol to draw: what zint encodes and what a reader should report."""
 
-    type: str  # i2of5, code39, pharma, code128, gs1-128, code93 or codabar: the reading a reader asked for all should give
+    type: str  # i2of5, code39, pharma, code128, gs1-128, code93, codabar, ean13, ean8, upca or upce: the reading a reader asked for all should give
     encoded: str  # the data handed to zint
     with_check: bool  # zint adds the check digit or character (pharma: always)
     data: str  # the text the reader reports; for pharma the number without leading zeros
@@ -219,6 +220,63 @@ def random_codabar(rng: random.Random, kind: str) -> Symbol:
     alphabet = "0123456789" if kind == "codabar digits" else "0123456789-$:/.+"
     data = "".join(rng.choice(alphabet) for _ in range(rng.randint(6, 16)))
     return make_codabar(rng.choice(CODABAR_START_STOP), data, rng.choice(CODABAR_START_STOP))
+
+
+# EAN and UPC as products, books and magazines carry them: each main type alone, and with a
+# 2- or 5-digit add-on.
+EAN_KINDS = ("ean13", "ean8", "upca", "upce", "add-on 2", "add-on 5")
+# The data digits zint takes for each type; it adds the check digit.
+EAN_DATA_DIGITS = {"ean13": 12, "ean8": 7, "upca": 11, "upce": 7}
+
+
+def upce_expansion(seven: str) -> str:
+    """The 11 data digits of the UPC-A that a UPC-E's number system and six digits stand for."""
+    system, d = seven[0], seven[1:]
+    if d[5] in "012":
+        return system + d[0:2] + d[5] + "0000" + d[2:5]
+    if d[5] == "3":
+        return system + d[0:3] + "00000" + d[3:5]
+    if d[5] == "4":
+        return system + d[0:4] + "00000" + d[4]
+    return system + d[0:5] + "0000" + d[5]
+
+
+def upce_digits_valid(seven: str) -> bool:
+    """Whether the six digits are a UPC-E's: each suppression leaves a digit that tells it
+    from the next (a 3 ends a manufacturer of 3 to 9 hundred, a 4 one not ending in 0, 5 to
+    9 an item not starting with 0)."""
+    d = seven[1:]
+    return (d[5] in "012" or (d[5] == "3" and d[2] >= "3") or (d[5] == "4" and d[3] != "0") or
+            (d[5] >= "5" and d[4] != "0"))
+
+
+def add_on_of(digits: int, rng: random.Random) -> str:
+    return "".join(rng.choice("0123456789") for _ in range(digits))
+
+
+def make_ean(kind: str, data: str, add_on: str = "") -> Symbol:
+    """kind: ean13, ean8, upca or upce, data its digits without the check digit. What a reader
+    gives: the digits with the check digit (a UPC-A's 12, a UPC-E's 8), an add-on after a space."""
+    checked = upce_expansion(data) if kind == "upce" else data
+    digits = data + i2of5_check_digit(checked)
+    text = digits + (" " + add_on if add_on else "")
+    return Symbol(kind, data + ("+" + add_on if add_on else ""), True, text, "", "", True)
+
+
+def random_ean(rng: random.Random, kind: str) -> Symbol:
+    """kind: one of EAN_KINDS. A UPC-A's data starts with 0 to 9 but an EAN-13's never with 0,
+    which would make it a UPC-A; a UPC-E's number system is 0 (ZBar reads no other), its digits
+    ones zint takes."""
+    main = rng.choice(("ean13", "ean8", "upca", "upce")) if kind.startswith("add-on") else kind
+    add_on = add_on_of(int(kind[-1]), rng) if kind.startswith("add-on") else ""
+    digits = "".join(rng.choice("0123456789") for _ in range(EAN_DATA_DIGITS[main]))
+    if main == "ean13":
+        digits = rng.choice("123456789") + digits[1:]
+    if main == "upce":
+        digits = "0" + digits[1:]
+        while not upce_digits_valid(digits):
+            digits = digits[0] + "".join(rng.choice("0123456789") for _ in range(6))
+    return make_ean(main, digits, add_on)
 
 
 def zint_modules(symbol: Symbol) -> str:

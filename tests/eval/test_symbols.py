@@ -112,3 +112,21 @@ def test_code93_and_codabar_truths_are_what_both_peers_read_from_the_redrawn_mod
             grey = np.where(drawing.draw_widths(widths, 3, 40, 10).ink, 0, 255).astype(np.uint8)
             for name, read in readers.items():
                 assert [(c["type"], c["data"]) for c in read(grey)] == [(symbol.type, symbol.data)], (name, symbol)
+
+
+def test_ean_truths_are_what_both_peers_read_from_the_redrawn_modules():
+    """Every kind of the EAN and UPC corpus, drawn from zint's modules as the corpus draws it:
+    each peer's reading, as the peer worker normalises it (add-ons joined, a UPC-A's leading 0
+    of an EAN-13 taken off), is the truth's type and data."""
+    import random
+
+    import peer_worker
+    rng = random.Random(13)
+    readers = {name: peer_worker.READERS[name]("ean") for name in ("zxing", "zbar")}
+    for kind in symbols.EAN_KINDS:
+        for _ in range(3):
+            symbol = symbols.random_ean(rng, kind)
+            widths = drawing.module_widths(symbols.element_modules(symbol), 3)
+            grey = np.where(drawing.draw_widths(widths, 3, 60, 12).ink, 0, 255).astype(np.uint8)
+            for name, read in readers.items():
+                assert [(c["type"], c["data"]) for c in read(grey)] == [(symbol.type, symbol.data)], (name, symbol)
