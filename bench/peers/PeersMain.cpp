@@ -48,6 +48,8 @@ enum ReaderKind {
     rkOursFast,         // the fast read: every symbology, every orientation, clean results
     rkOursDefault,      // the default read: robust, every symbology and orientation
     rkOursDefaultGrey,  // the default read of the 8-bit grey page
+    rkOursDefaultNoEan,      // the default read without EAN and UPC: what their guards cost
+    rkOursDefaultGreyNoEan,  // the same of the grey page
     rkOursGrey,         // the window's read of the 8-bit grey page, threshold included
     rkOursTiff,         // a one-page CCITT G4 TIFF decoded and read
     rkTiffDecode,       // the decoding alone
@@ -233,6 +235,18 @@ CodeTexts ReadTiff(const std::vector<std::uint8_t>& Tiff)
     return OurCodes(ReadBarcodes(Decoded.View(), ReaderOptions::Window()));
 }
 
+// The default read of every type but EAN-13, EAN-8, UPC-A and UPC-E.
+ReaderOptions WithoutEan()
+{
+    ReaderOptions options;
+    options.Types = BarcodeTypes();
+    for (std::size_t type = 0; type < BarcodeTypeCount; ++type) {
+        const auto asked = static_cast<BarcodeType>(type);
+        if (asked < BarcodeType::Ean13 || asked > BarcodeType::UpcE) options.Types = options.Types | asked;
+    }
+    return options;
+}
+
 // The readers of a page: every one on the page the targets are measured on, the window's
 // read, its floor and the peers on the others.
 std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const std::vector<std::uint8_t>& Tiff,
@@ -260,6 +274,10 @@ std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const
                        [&Page] { return OurCodes(ReadBarcodes(Page.MonoView())); }});
     Readers.push_back({rkOursDefaultGrey, "quintrel, default read, grey page",
                        [&Page] { return OurCodes(ReadBarcodes(Page.GreyView())); }});
+    Readers.push_back({rkOursDefaultNoEan, "quintrel, default read without EAN/UPC",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), WithoutEan())); }});
+    Readers.push_back({rkOursDefaultGreyNoEan, "quintrel, default read without EAN/UPC, grey",
+                       [&Page] { return OurCodes(ReadBarcodes(Page.GreyView(), WithoutEan())); }});
     Readers.push_back({rkOursGrey, "quintrel, window read, grey (threshold)",
                        [&Page] { return OurCodes(ReadBarcodes(Page.GreyView(), ReaderOptions::Window())); }});
     Readers.push_back({rkOursTiff, "quintrel, G4 TIFF decoded and read", [&Tiff] { return ReadTiff(Tiff); }});
@@ -315,6 +333,8 @@ void PrintTargets(const PageResults& A4, const PageResults& A4Fine)
                 T[rkZXingDefaults] / T[rkOursDefaultGrey], ">=", 5,
                 FindsAtLeast(A4.Found[rkOursDefaultGrey], A4.Found[rkZXingDefaults]));
     PrintTarget("zxing-cpp defaults / window read, grey page", T[rkZXingDefaults] / T[rkOursGrey], ">=", 10);
+    std::printf("  EAN and UPC guards: default read %.2f times its time without them, grey page %.2f times\n",
+                T[rkOursDefault] / T[rkOursDefaultNoEan], T[rkOursDefaultGrey] / T[rkOursDefaultGreyNoEan]);
     PrintTarget("zxing-cpp defaults / G4 TIFF decoded and read", T[rkZXingDefaults] / T[rkOursTiff], ">=", 3);
     std::printf("  the TIFF decoding takes %.0f %% of its decode and read (%.3f of %.3f ms)\n",
                 100 * T[rkTiffDecode] / T[rkOursTiff], T[rkTiffDecode] * 1e3, T[rkOursTiff] * 1e3);
