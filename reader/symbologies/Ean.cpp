@@ -26,6 +26,10 @@ constexpr std::array<std::uint8_t, 10> CheckDigitParities = {0x38, 0x34, 0x32, 0
 constexpr std::uint8_t AllOfSix = 0x3F;
 
 constexpr std::array<std::uint8_t, 3> NormalGuard = {1, 1, 1};
+// The digits after a start guard that make it one worth a robust read: an EAN-8's left
+// half, which every layout has at least.
+constexpr std::size_t GuardedDigits = 4;
+constexpr float LeastGuardedModule = 1.5f;
 constexpr std::array<std::uint8_t, 5> MiddleGuard = {1, 1, 1, 1, 1};
 constexpr std::array<std::uint8_t, 6> UpcEEndGuard = {1, 1, 1, 1, 1, 1};
 constexpr std::array<std::uint8_t, 3> AddOnGuard = {1, 1, 2};
@@ -268,10 +272,17 @@ std::array<std::uint8_t, DigitElements> Pattern(Set Which, std::uint8_t Digit)
 
 std::optional<float> StartModule(const LineElements& Line, std::size_t First)
 {
-    const std::optional<Scale> code = StartScale(Line, First);
-    // Three narrow elements after a space are common in print: the first digit must fit too.
-    if (!code || !FitDigit(Line, First + NormalGuard.size(), *code, true)) return std::nullopt;
-    return code->Module;
+    const std::optional<Scale> start = StartScale(Line, First);
+    // At a pixel a module, speckle and dither spell digits by chance; the fast read takes
+    // codes printed that small.
+    if (!start || start->Module < LeastGuardedModule) return std::nullopt;
+    // Three narrow elements after a space are common in print, and so is a digit's shape
+    // after them: the robust read, which is costly, looks at a guard only when the digits
+    // of an EAN-8's left half follow it.
+    Scale code = *start;
+    std::uint8_t parity = 0;
+    if (!ReadDigits(Line, First + NormalGuard.size(), GuardedDigits, code, true, parity)) return std::nullopt;
+    return start->Module;
 }
 
 std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First)
@@ -361,7 +372,9 @@ public:
         return {Options.LeastLength(BarcodeType::Ean13), Options.MaxLen};
     }
 
-    std::size_t StartElements() const override { return NormalGuard.size(); }
+    // The start guard and the digits StartModule reads: three narrow elements alone are too
+    // few bars for the robust read to trace the code's height by.
+    std::size_t StartElements() const override { return NormalGuard.size() + GuardedDigits * DigitElements; }
 
     std::optional<float> StartModule(const LineElements& Line, std::size_t First) const override
     {

@@ -36,8 +36,8 @@ struct LineSymbol {
     std::size_t Last = 0;   // the end guard's last bar, or the add-on's when there is one
 };
 
-// The module width of a start guard at First with its quiet zone before it and a left-half
-// digit after it.
+// The module width of a start guard at First with its quiet zone before it and four
+// left-half digits after it, when it is 1.5 pixels at least.
 std::optional<float> StartModule(const LineElements& Line, std::size_t First);
 
 // The EAN-13, UPC-A, EAN-8 or UPC-E symbol whose start guard begins at element First, and
