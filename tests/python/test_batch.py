@@ -112,7 +112,7 @@ def test_a_closed_pipe_ends_the_batch_as_it_ends_quintrel_read(folder, caller_si
 
 
 @pytest.mark.parametrize("words, message", [
-    (["--type", "ean13", "x.bmp"], b"quintrel-batch: --type takes"),
+    (["--type", "qrcode", "x.bmp"], b"quintrel-batch: --type takes"),
     (["--scheduler"], b"quintrel-batch: --scheduler needs an address"),
     (["--json"], b"quintrel-batch: no picture or directory given"),
     (["--files-from", "/missing/list"], b"quintrel-batch: cannot read the list /missing/list"),

@@ -166,7 +166,7 @@ def test_images_of_other_modes_are_refused_by_name(mode):
 
 
 @pytest.mark.parametrize("image, settings, message", [
-    (SAMPLES / "code39.bmp", {"types": "ean13"}, "no barcode type 'ean13'"),
+    (SAMPLES / "code39.bmp", {"types": "qrcode"}, "no barcode type 'qrcode'"),
     (SAMPLES / "code39.bmp", {"types": []}, "no barcode type is asked for"),
     (SAMPLES / "code39.bmp", {"rotate": 45}, "a turn of 45 degrees"),
     (SAMPLES / "code39.bmp", {"window": True, "head_size": 129}, "the head size is 129; it must be from 0 to 128"),
