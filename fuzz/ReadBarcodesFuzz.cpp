@@ -11,7 +11,8 @@
 //          taken whole: a field v stands for v - 1, so that 0 and -1 come up too)
 //   9-16   stride (int64; taken whole, otherwise byte 9 is the padding after a row, -8..23,
 //          so that a stride can be too short)
-//   17     barcode types (bits 0-4), 18 head size, 19 moving step, 20-21 most codes,
+//   17     barcode types (bits 0-6 the first seven, bit 7 every later one), 18 head
+//          size, 19 moving step, 20-21 most codes,
 //   22     least length, 23 most length: each spans its range and one past either end,
 //          with the largest and smallest int32 for the top two byte values
 //   24     orientations (bits 0-3)
@@ -104,9 +105,11 @@ ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
 {
     ReaderOptions options;
     options.Types = BarcodeTypes();
-    // One byte of the input holds the first eight types' bits.
-    for (std::size_t type = 0; type < std::min<std::size_t>(BarcodeTypeCount, 8); ++type)
-        if ((Input[17] >> type & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
+    // One byte of the input: a bit for each of the first seven types, whose seeds came
+    // first, and one for all the later ones together.
+    constexpr std::size_t OwnBits = 7;
+    for (std::size_t type = 0; type < BarcodeTypeCount; ++type)
+        if ((Input[17] >> std::min(type, OwnBits) & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
     options.HeadSize = SettingFrom(Input[18], 0xFF, HeadSizeRange);
     options.MovingStep = SettingFrom(Input[19], 0xFF, MovingStepRange);
     options.MaxCodes = SettingFrom(Field<std::uint16_t>(Input, 20), 0xFFFF, MaxCodesRange);
@@ -188,7 +191,7 @@ void CheckCode(const Barcode& Code, const ImageView& View, const ReaderOptions& 
     Require(Code.Type != BarcodeType::Pharma || code32 || Options.Method == ReadMethod::Window,
             "pharma outside the window's read has its Code 32 form");
     Require(!Code.Raw.empty(), "a code has its characters");
-    Require(Code.Readings.empty() || Code.Type != BarcodeType::I2of5, "only Code 39 bars have other readings");
+    Require(Code.Readings.empty() || Code.Type != BarcodeType::I2of5, "only Code 39 and Code 93 bars have other readings");
 }
 
 enum class Outcome { Read, Refusal, Either };

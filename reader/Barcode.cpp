@@ -6,7 +6,8 @@ namespace quintrel {
 namespace {
 
 constexpr std::array<std::string_view, BarcodeTypeCount> TypeNames = {"i2of5", "code39",       "pharma", "code39-ascii",
-                                                                      "pzn",   "code128", "gs1-128"};
+                                                                      "pzn",   "code128", "gs1-128", "code93",
+                                                                      "codabar"};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "reader/RobustElements.h"
 #include "reader/symbologies/EdgeDistances.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,5 +60,9 @@ std::string Data(std::span<const std::uint8_t> Values);
 // one character, as Code 39's pairs are read. Nothing when the data holds no shift, or a
 // shift that does not start a pair of the table.
 std::optional<std::string> FullAscii(std::span<const std::uint8_t> Values);
+
+// Code 93 for the reads: its data characters the text, C and K kept in the raw characters,
+// and the Full ASCII text an "ascii" reading when it fits.
+const SymbologyUnit& Unit();
 
 } // namespace quintrel::code93

@@ -30,6 +30,7 @@ struct LineCode {
     std::size_t Last = 0;   // the last bar of the stop pattern
     std::string Raw;        // the symbol's characters as its bars encode them
     std::string Hri;        // the human-readable form, where the symbology has one
+    std::vector<Reading> Readings;  // the other readings of its characters that fit
 };
 
 // The code of a line as the reads hand it on, its bars from column Left to Right.
