@@ -47,9 +47,10 @@ constexpr IntegerOption TimeoutOption = {"--timeout", 1, 86400};
 
 constexpr std::array<BarcodeType, BarcodeTypeCount> TypeOrder = {
     BarcodeType::I2of5, BarcodeType::Code39,  BarcodeType::Pharma,  BarcodeType::Code39Ascii,
-    BarcodeType::Pzn,   BarcodeType::Code128, BarcodeType::Gs1_128};
+    BarcodeType::Pzn,   BarcodeType::Code128, BarcodeType::Gs1_128,
+    BarcodeType::Code93, BarcodeType::Codabar};
 constexpr std::string_view TypeChoices =
-    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, a comma list or all";
+    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, code93, codabar, a comma list or all";
 constexpr std::string_view RotateChoices = "0, 90, 180, 270, a comma list or all";
 
 std::string RangeText(const IntegerOption& Option)
@@ -387,14 +388,16 @@ std::string HelpText()
            "  --type LIST\n"
            "      i2of5 (Interleaved 2 of 5), code39 (Code 39), pharma (Code 32, also called\n"
            "      code32), code39-ascii (Code 39 Full ASCII), pzn (German pharmacy number),\n"
-           "      code128 (Code 128), gs1-128 (GS1-128), a comma list such as i2of5,code39,\n"
-           "      or all (every type; the default). A Code 39 symbol is reported as code39,\n"
-           "      its characters as printed, with the readings that fit it beside (code32,\n"
-           "      pzn, ascii). A reading becomes a code's type and data only when it is\n"
-           "      named here (pharma, pzn, code39-ascii), and then only for the symbols it\n"
-           "      fits. A Code 128 symbol whose first character is FNC1 is gs1-128 when\n"
-           "      gs1-128 is asked for, code128 otherwise. Code 128 codes may be longer than\n"
-           "      --max-len's 63 characters when it is left at 63.\n"
+           "      code128 (Code 128), gs1-128 (GS1-128), code93 (Code 93), codabar\n"
+           "      (Codabar), a comma list such as i2of5,code39, or all (every type; the\n"
+           "      default). A Code 39 symbol is reported as code39, its characters as\n"
+           "      printed, with the readings that fit it beside (code32, pzn, ascii). A\n"
+           "      reading becomes a code's type and data only when it is named here (pharma,\n"
+           "      pzn, code39-ascii), and then only for the symbols it fits. A Code 128\n"
+           "      symbol whose first character is FNC1 is gs1-128 when gs1-128 is asked for,\n"
+           "      code128 otherwise. Code 128 codes may be longer than --max-len's 63\n"
+           "      characters when it is left at 63. Codabar has no check character: its\n"
+           "      codes have 3 data characters at least.\n"
            "  --rotate LIST\n"
            "      the clockwise turns codes are read at: 0, 90, 180, 270, a comma list or all\n"
            "      (the default)\n" +
@@ -443,13 +446,17 @@ std::string HelpText()
            "         \"hri\": TEXT or null}], \"error\": null or the message}\n"
            "      A page of a file of several pages also has \"page\" and \"pages\". The\n"
            "      top-level \"type\" is what was asked for (\"all\" by default); a code's\n"
-           "      \"type\" is i2of5, code39, pharma, code39-ascii, pzn, code128 or gs1-128.\n"
-           "      \"data\" is what the type reads (for pharma the number without leading\n"
-           "      zeros; \"code32\" holds \"A\" and nine digits; for code128 and gs1-128 the\n"
-           "      text, a GS for every FNC1 but a leading one), \"raw\" the characters as the\n"
-           "      bars encode them, a printed check character included (for Code 128 each\n"
-           "      symbol character's value, start and check included), \"readings\" the\n"
-           "      other readings of a Code 39 symbol (code32, pzn, ascii), and \"hri\" a\n"
+           "      \"type\" is i2of5, code39, pharma, code39-ascii, pzn, code128, gs1-128,\n"
+           "      code93 or codabar. \"data\" is what the type reads (for pharma the number\n"
+           "      without leading zeros; \"code32\" holds \"A\" and nine digits; for code128\n"
+           "      and gs1-128 the text, a GS for every FNC1 but a leading one; for code93\n"
+           "      the text without C and K, its shifts written a, b, c, d; for codabar the\n"
+           "      text without the start and stop), \"raw\" the characters as the bars\n"
+           "      encode them, a printed check character included (for Code 128 each symbol\n"
+           "      character's value, start and check included; Code 93's C and K;\n"
+           "      Codabar's start and stop), \"readings\" the other readings of a Code 39\n"
+           "      symbol (code32, pzn, ascii) and a Code 93 symbol's Full ASCII text\n"
+           "      (ascii), and \"hri\" a\n"
            "      gs1-128 code's element string with its Application Identifiers in\n"
            "      parentheses, null when a field breaks its rules. \"orientation\" is the\n"
            "      clockwise turn 0, 90, 180 or 270 that made the code upright. RIGHT and\n"
