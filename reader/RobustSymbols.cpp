@@ -72,7 +72,7 @@ std::optional<LineCode> ReadI2of5Line(const LineElements& Line, std::size_t Firs
             // its stop being a character no code holds inside.
             if (QuietForTheBorder(Line, First - 1, *widths) != QuietForTheBorder(Line, at + 3, *widths))
                 return std::nullopt;
-            return LineCode{BarcodeType::I2of5, digits, checked, First, at + 2, digits, {}};
+            return LineCode{BarcodeType::I2of5, digits, checked, First, at + 2, digits, {}, {}};
         }
         if (at + I2of5PairElements > Line.Size()) return std::nullopt;
         std::array<std::uint8_t, I2of5PairElements> wide{};
@@ -105,7 +105,7 @@ std::optional<LineCode> ReadCode39Line(const LineElements& Line, std::size_t Fir
         if (character == Code39StartStop) {
             if (!IsQuietZone(Line, first + Code39Elements, *widths) || !Within(text.size(), Lengths)) return std::nullopt;
             const bool checked = Code39CheckValid(text);
-            return LineCode{BarcodeType::Code39, text, checked, First, first + Code39Elements - 1, text, {}};
+            return LineCode{BarcodeType::Code39, text, checked, First, first + Code39Elements - 1, text, {}, {}};
         }
         text += character;
         if (text.size() > static_cast<std::size_t>(Lengths.Most)) return std::nullopt;

@@ -86,7 +86,10 @@ std::optional<ElementWidths> MeasureStart(const LineElements& Line, std::size_t 
 std::optional<float> StartNarrowWidth(const LineElements& Line, std::size_t First)
 {
     const std::optional<ElementWidths> widths = MeasureStart(Line, First);
-    if (!widths) return std::nullopt;
+    const std::size_t gap = First + CharacterElements;
+    if (!widths || gap >= Line.Size() || widths->Wideness(false, Line.Width(gap)) > MostGapWideness) return std::nullopt;
+    std::array<std::uint8_t, CharacterElements> wide{};
+    if (!ReadCharacter(Line, gap + 1, *widths, wide)) return std::nullopt;
     return widths->Module();
 }
 

@@ -17,7 +17,9 @@ inline constexpr std::size_t CharacterElements = 7;
 // is too easily made by print that is no code.
 inline constexpr std::size_t LeastCharacters = 3;
 
-// The narrow width of a start character (A to D) at First with its quiet zone before it.
+// The narrow width of a start character (A to D) at First with its quiet zone before it
+// and a character after it: text strokes fit a start alone too often for every one to be
+// followed along the bars.
 std::optional<float> StartNarrowWidth(const LineElements& Line, std::size_t First);
 
 // A code read along a line from quiet zone to quiet zone.

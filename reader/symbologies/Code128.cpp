@@ -256,7 +256,7 @@ public:
             text->Data.size() > static_cast<std::size_t>(Lengths.Most))
             return std::nullopt;
         LineCode code{BarcodeType::Code128, std::move(text->Data), true, symbol->First, symbol->Last,
-                      RawValues(symbol->Values), {}};
+                      RawValues(symbol->Values), {}, {}};
         if (text->Gs1) {
             code.Bars = BarcodeType::Gs1_128;
             code.Hri = gs1::HumanReadable(code.Text).value_or("");

@@ -92,7 +92,9 @@ std::optional<float> StartModule(const LineElements& Line, std::size_t First)
 {
     const std::optional<DistanceFit> start = FitStart(Line, First);
     if (!start) return std::nullopt;
-    return start->Width / CharacterModules;
+    const float module = start->Width / CharacterModules;
+    if (!ReadCharacter(Line, First + CharacterElements, module)) return std::nullopt;
+    return module;
 }
 
 std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, std::size_t MostValues)

@@ -32,7 +32,9 @@ std::span<const std::uint8_t, CharacterElements> Pattern(std::uint8_t Value);
 // Module is the code's module width so far.
 std::optional<std::uint8_t> ReadCharacter(const LineElements& Line, std::size_t First, float Module);
 
-// The module width of a start character at First with a quiet zone before it.
+// The module width of a start character at First with a quiet zone before it and a
+// character after it: text strokes fit a start alone too often for every one to be
+// followed along the bars.
 std::optional<float> StartModule(const LineElements& Line, std::size_t First);
 
 // A symbol read along a line from quiet zone to quiet zone, both check characters holding.
