@@ -48,9 +48,10 @@ constexpr IntegerOption TimeoutOption = {"--timeout", 1, 86400};
 constexpr std::array<BarcodeType, BarcodeTypeCount> TypeOrder = {
     BarcodeType::I2of5, BarcodeType::Code39,  BarcodeType::Pharma,  BarcodeType::Code39Ascii,
     BarcodeType::Pzn,   BarcodeType::Code128, BarcodeType::Gs1_128,
-    BarcodeType::Ean13, BarcodeType::Ean8,    BarcodeType::UpcA,    BarcodeType::UpcE};
-constexpr std::string_view TypeChoices =
-    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca, upce, a comma list or all";
+    BarcodeType::Ean13, BarcodeType::Ean8,    BarcodeType::UpcA,    BarcodeType::UpcE,
+    BarcodeType::Code93, BarcodeType::Codabar};
+constexpr std::string_view TypeChoices = "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, "
+                                         "ean13, ean8, upca, upce, code93, codabar, a comma list or all";
 constexpr std::string_view RotateChoices = "0, 90, 180, 270, a comma list or all";
 
 std::string RangeText(const IntegerOption& Option)
@@ -389,16 +390,18 @@ std::string HelpText()
            "      i2of5 (Interleaved 2 of 5), code39 (Code 39), pharma (Code 32, also called\n"
            "      code32), code39-ascii (Code 39 Full ASCII), pzn (German pharmacy number),\n"
            "      code128 (Code 128), gs1-128 (GS1-128), ean13, ean8, upca, upce (EAN and\n"
-           "      UPC, with 2- and 5-digit add-ons), a comma list such as i2of5,code39,\n"
-           "      or all (every type; the default). A Code 39 symbol is reported as code39,\n"
-           "      its characters as printed, with the readings that fit it beside (code32,\n"
-           "      pzn, ascii). A reading becomes a code's type and data only when it is\n"
-           "      named here (pharma, pzn, code39-ascii), and then only for the symbols it\n"
-           "      fits. A Code 128 symbol whose first character is FNC1 is gs1-128 when\n"
-           "      gs1-128 is asked for, code128 otherwise. Code 128 codes may be longer than\n"
-           "      --max-len's 63 characters when it is left at 63. A UPC-A is upca when upca\n"
-           "      is asked for and a 13-digit ean13 otherwise; a UPC-E is upce, or the upca\n"
-           "      it stands for when only upca is asked for.\n"
+           "      UPC, with 2- and 5-digit add-ons), code93 (Code 93), codabar (Codabar), a\n"
+           "      comma list such as i2of5,code39, or all (every type; the default). A Code\n"
+           "      39 symbol is reported as code39, its characters as printed, with the\n"
+           "      readings that fit it beside (code32, pzn, ascii). A reading becomes a\n"
+           "      code's type and data only when it is named here (pharma, pzn,\n"
+           "      code39-ascii), and then only for the symbols it fits. A Code 128 symbol\n"
+           "      whose first character is FNC1 is gs1-128 when gs1-128 is asked for,\n"
+           "      code128 otherwise. Code 128 codes may be longer than --max-len's 63\n"
+           "      characters when it is left at 63. A UPC-A is upca when upca is asked for\n"
+           "      and a 13-digit ean13 otherwise; a UPC-E is upce, or the upca it stands for\n"
+           "      when only upca is asked for. Codabar has no check character: its codes\n"
+           "      have 3 data characters at least.\n"
            "  --rotate LIST\n"
            "      the clockwise turns codes are read at: 0, 90, 180, 270, a comma list or all\n"
            "      (the default)\n" +
@@ -448,15 +451,18 @@ std::string HelpText()
            "      A page of a file of several pages also has \"page\" and \"pages\". The\n"
            "      top-level \"type\" is what was asked for (\"all\" by default); a code's\n"
            "      \"type\" is i2of5, code39, pharma, code39-ascii, pzn, code128, gs1-128,\n"
-           "      ean13, ean8, upca or upce.\n"
+           "      ean13, ean8, upca, upce, code93 or codabar.\n"
            "      \"data\" is what the type reads (for pharma the number without leading\n"
            "      zeros; \"code32\" holds \"A\" and nine digits; for code128 and gs1-128 the\n"
            "      text, a GS for every FNC1 but a leading one; for EAN and UPC the digits,\n"
-           "      an add-on after a space), \"raw\" the characters as the bars encode them, a\n"
-           "      printed check character included (for Code 128 each symbol character's\n"
-           "      value, start and check included; for a UPC-A its 13 digits), \"readings\"\n"
-           "      the other readings of a Code 39 symbol (code32, pzn, ascii) or of an EAN\n"
-           "      or UPC symbol (addon, and a UPC-E's upca), and \"hri\" a\n"
+           "      an add-on after a space; for code93 the text without C and K, its shifts\n"
+           "      written a, b, c, d; for codabar the text without the start and stop),\n"
+           "      \"raw\" the characters as the bars encode them, a printed check character\n"
+           "      included (for Code 128 each symbol character's value, start and check\n"
+           "      included; for a UPC-A its 13 digits; Code 93's C and K; Codabar's start\n"
+           "      and stop), \"readings\" the other readings of a Code 39 symbol (code32,\n"
+           "      pzn, ascii), of an EAN or UPC symbol (addon, and a UPC-E's upca) and a\n"
+           "      Code 93 symbol's Full ASCII text (ascii), and \"hri\" a\n"
            "      gs1-128 code's element string with its Application Identifiers in\n"
            "      parentheses, null when a field breaks its rules. \"orientation\" is the\n"
            "      clockwise turn 0, 90, 180 or 270 that made the code upright. RIGHT and\n"

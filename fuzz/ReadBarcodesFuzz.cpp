@@ -14,7 +14,8 @@
 //   17     barcode types (the first eight's bits), 18 head size, 19 moving step, 20-21 most codes,
 //   22     least length, 23 most length: each spans its range and one past either end,
 //          with the largest and smallest int32 for the top two byte values
-//   24     orientations (bits 0-3), the next four barcode types (bits 4-7)
+//   24     orientations (bits 0-3), the next four barcode types (bits 4-7, bit 7 with every
+//          later type)
 //   25     bits 0-1 strict (unset, false, true), bit 2 robust, bits 3-4 binarization
 //          (global, adaptive and two values of no method)
 //   26-    pixels, repeated over the buffer, which they fill in memory order
@@ -104,10 +105,12 @@ ReaderOptions OptionsFrom(std::span<const std::uint8_t> Input)
 {
     ReaderOptions options;
     options.Types = BarcodeTypes();
-    // Byte 17 holds the first eight types' bits, the high half of byte 24 the next four.
+    // Byte 17 holds the first eight types' bits, the high half of byte 24 the next four;
+    // the last of those stands for every later type too.
+    constexpr std::size_t OwnBits = 12;
     const std::uint16_t typeBits = static_cast<std::uint16_t>(Input[17] | (Input[24] >> 4) << 8);
-    for (std::size_t type = 0; type < std::min<std::size_t>(BarcodeTypeCount, 12); ++type)
-        if ((typeBits >> type & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
+    for (std::size_t type = 0; type < BarcodeTypeCount; ++type)
+        if ((typeBits >> std::min(type, OwnBits - 1) & 1) != 0) options.Types = options.Types | static_cast<BarcodeType>(type);
     options.HeadSize = SettingFrom(Input[18], 0xFF, HeadSizeRange);
     options.MovingStep = SettingFrom(Input[19], 0xFF, MovingStepRange);
     options.MaxCodes = SettingFrom(Field<std::uint16_t>(Input, 20), 0xFFFF, MaxCodesRange);
@@ -189,7 +192,7 @@ void CheckCode(const Barcode& Code, const ImageView& View, const ReaderOptions& 
     Require(Code.Type != BarcodeType::Pharma || code32 || Options.Method == ReadMethod::Window,
             "pharma outside the window's read has its Code 32 form");
     Require(!Code.Raw.empty(), "a code has its characters");
-    Require(Code.Readings.empty() || Code.Type != BarcodeType::I2of5, "only Code 39 bars have other readings");
+    Require(Code.Readings.empty() || Code.Type != BarcodeType::I2of5, "only Code 39 and Code 93 bars have other readings");
 }
 
 enum class Outcome { Read, Refusal, Either };

@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::array<std::string_view, BarcodeTypeCount> TypeNames = {"i2of5", "code39",       "pharma", "code39-ascii",
                                                                       "pzn",   "code128", "gs1-128",
-                                                                      "ean13", "ean8",    "upca",   "upce"};
+                                                                      "ean13", "ean8",    "upca",   "upce",
+                                                                      "code93", "codabar"};
 
 } // namespace
 

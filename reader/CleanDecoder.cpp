@@ -246,7 +246,8 @@ std::optional<DecodedCode> CleanDecoder::DecodeUnits(const BandElements& Band, s
 CandidateOutcome CleanDecoder::Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                                       std::int32_t)
 {
-    // A unit's check is mandatory: a code it reads is not part of another symbology's.
+    // A unit's code fills the segment, held by its mandatory check or, in Codabar, by its
+    // start and stop and its even widths: it is not part of another symbology's.
     if (std::optional<DecodedCode> code = DecodeUnits(Band, Opening, Closing)) return *code;
     CandidateOutcome outcome = DecodeClasses(Band, Opening, Closing);
     if (std::holds_alternative<DecodedCode>(outcome)) return outcome;

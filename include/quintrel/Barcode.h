@@ -23,13 +23,15 @@ enum class BarcodeType : std::uint8_t {
     Ean8,         // EAN-8
     UpcA,         // UPC-A: an EAN-13 whose first digit is 0
     UpcE,         // UPC-E, the zero-suppressed UPC-A
+    Code93,       // Code 93, its check characters C and K held
+    Codabar,      // Codabar, its start and stop characters left out of the text
 };
 
 // How many types there are: each a value from 0 on.
-inline constexpr std::size_t BarcodeTypeCount = 11;
+inline constexpr std::size_t BarcodeTypeCount = 13;
 
-// i2of5, code39, pharma, code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca or upce: the
-// names of the command line and of JSON.
+// i2of5, code39, pharma, code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca, upce,
+// code93 or codabar: the names of the command line and of JSON.
 std::string_view BarcodeTypeName(BarcodeType Type);
 // The type of a name; code32 is another name for pharma.
 std::optional<BarcodeType> BarcodeTypeFromName(std::string_view Name);
@@ -47,7 +49,8 @@ struct Rect {
 // Another reading of a code's characters, beside its own: for Code 39, "code32" (the
 // printed form of a Code 32 whose check digit holds), "pzn" (the digits of a German
 // pharmacy number whose check digit holds) or "ascii" (the Full ASCII text, when every
-// $ % / + starts a pair of its table); for EAN and UPC, "addon" (the digits of a 2- or
+// $ % / + starts a pair of its table) and, for Code 93, the same when every shift
+// character starts a pair of that table; for EAN and UPC, "addon" (the digits of a 2- or
 // 5-digit add-on) and, for UPC-E, "upca" (the UPC-A it stands for).
 struct Reading {
     std::string Name;
@@ -60,10 +63,12 @@ struct Reading {
 struct Barcode {
     BarcodeType Type = BarcodeType::I2of5;
     // 8-bit characters: what the type reads. For pharma, the decimal number as the window
-    // shows it (no leading zeros); Code32 holds the printed form.
+    // shows it (no leading zeros); Code32 holds the printed form. For code93 the data
+    // characters without C and K, its shifts ($), (%), (/) and (+) written a, b, c and d;
+    // for codabar the data without the start and stop characters.
     std::string Text;
     // The symbol's characters as its bars encode them, before any reading, a printed
-    // check character included.
+    // check character included: Code 93's C and K, Codabar's start and stop.
     std::string Raw;
     bool CheckValid = false;
     Rect Area;
@@ -75,7 +80,7 @@ struct Barcode {
     std::int32_t Orientation = 0;
     // For pharma: "A" and the nine digits, leading zeros kept; empty otherwise.
     std::string Code32;
-    // Every reading that fits a Code 39, EAN or UPC symbol, outside the window's read; empty
+    // Every reading that fits a Code 39, Code 93, EAN or UPC symbol, outside the window's read; empty
     // otherwise.
     std::vector<Reading> Readings;
     // The text printed under the bars, where a symbology defines one beside the data: for

@@ -33,7 +33,8 @@ BarcodeTypes TypesNamed(const std::vector<std::string>& Names)
         const std::optional<BarcodeType> type = BarcodeTypeFromName(name);
         if (!type)
             throw Error("there is no barcode type '" + name +
-                        "': give i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca, upce, a list of them, or 'all'");
+                        "': give i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, ean13, "
+                        "ean8, upca, upce, code93, codabar, a list of them, or 'all'");
         types = types | *type;
     }
     return types;

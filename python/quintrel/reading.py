@@ -66,14 +66,15 @@ def read(image: Image, *, types: str | list[str] | None = None, rotate: int | li
 
     Settings; None leaves the read's own:
       types      'i2of5', 'code39', 'pharma' (or 'code32'), 'code39-ascii', 'pzn',
-                 'code128', 'gs1-128', 'ean13', 'ean8', 'upca', 'upce', a comma list such as 'i2of5,code39', a list of
-                 names, or 'all' (every type). A Code 39 symbol is 'code39' with its
-                 other readings beside; a reading (pharma, pzn, code39-ascii) is a
-                 code's type only when named, and only for the symbols it fits. A
-                 Code 128 symbol whose first character is FNC1 is 'gs1-128' when that
-                 is asked for, 'code128' otherwise. 'ean13', 'ean8', 'upca', 'upce':
-                 EAN and UPC with their add-ons; a UPC-A is 'upca' when that is asked
-                 for and a 13-digit 'ean13' otherwise
+                 'code128', 'gs1-128', 'ean13', 'ean8', 'upca', 'upce', 'code93',
+                 'codabar', a comma list such as 'i2of5,code39', a list of names, or
+                 'all' (every type). A Code 39 symbol is 'code39' with its other
+                 readings beside; a reading (pharma, pzn, code39-ascii) is a code's
+                 type only when named, and only for the symbols it fits. A Code 128
+                 symbol whose first character is FNC1 is 'gs1-128' when that is asked
+                 for, 'code128' otherwise. 'ean13', 'ean8', 'upca', 'upce': EAN and UPC
+                 with their add-ons; a UPC-A is 'upca' when that is asked for and a
+                 13-digit 'ean13' otherwise
       rotate     the clockwise turns to read codes at: 0, 90, 180, 270, a list of
                  them, or 'all'
       binarize   with fast or window, how grey and colour become black and white:

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace quintrel::codabar {
 namespace {
@@ -82,6 +83,16 @@ std::optional<ElementWidths> MeasureStart(const LineElements& Line, std::size_t 
 
 } // namespace
 
+std::optional<float> StartNarrowWidth(const LineElements& Line, std::size_t First)
+{
+    const std::optional<ElementWidths> widths = MeasureStart(Line, First);
+    const std::size_t gap = First + CharacterElements;
+    if (!widths || gap >= Line.Size() || widths->Wideness(false, Line.Width(gap)) > MostGapWideness) return std::nullopt;
+    std::array<std::uint8_t, CharacterElements> wide{};
+    if (!ReadCharacter(Line, gap + 1, *widths, wide)) return std::nullopt;
+    return widths->Module();
+}
+
 std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, std::size_t MostCharacters)
 {
     std::optional<ElementWidths> widths = MeasureStart(Line, First);
@@ -115,6 +126,59 @@ std::string Data(const LineSymbol& Symbol)
 std::string Raw(const LineSymbol& Symbol)
 {
     return Symbol.Characters;
+}
+
+namespace {
+
+// The widest a character and the gap after it can be, in narrow widths: four narrow
+// elements and three wide ones at the widest ratio printers use, and a wide gap.
+constexpr float MostRatio = 3;
+constexpr float LongestCharacterAndGap = 4 + 3 * MostRatio + MostGapWideness;
+
+class CodabarUnit final : public SymbologyUnit {
+public:
+    bool AskedBy(BarcodeTypes Types) const override { return Types.Contains(BarcodeType::Codabar); }
+
+    CodeLengths Lengths(const ReaderOptions& Options) const override
+    {
+        return {Options.LeastLength(BarcodeType::Codabar), Options.MaxLen};
+    }
+
+    std::size_t StartElements() const override { return CharacterElements; }
+
+    std::optional<float> StartModule(const LineElements& Line, std::size_t First) const override
+    {
+        return StartNarrowWidth(Line, First);
+    }
+
+    float LongestModules(std::int32_t Most) const override
+    {
+        // The data, the start and the stop.
+        return static_cast<float>(Most + 2) * LongestCharacterAndGap;
+    }
+
+    std::optional<LineCode> ReadLine(const LineElements& Line, std::size_t First, CodeLengths Lengths) const override
+    {
+        const std::optional<LineSymbol> symbol = codabar::ReadLine(Line, First, static_cast<std::size_t>(Lengths.Most));
+        if (!symbol) return std::nullopt;
+        std::string data = Data(*symbol);
+        if (data.size() < static_cast<std::size_t>(Lengths.Least)) return std::nullopt;
+        return LineCode{BarcodeType::Codabar, std::move(data), false, symbol->First, symbol->Last, Raw(*symbol), {}, {}};
+    }
+
+    std::optional<LineCode> AsAsked(LineCode Code, BarcodeTypes Types) const override
+    {
+        if (!Types.Contains(BarcodeType::Codabar)) return std::nullopt;
+        return Code;
+    }
+};
+
+} // namespace
+
+const SymbologyUnit& Unit()
+{
+    static const CodabarUnit unit;
+    return unit;
 }
 
 } // namespace quintrel::codabar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/RobustElements.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <optional>
@@ -15,6 +16,11 @@ inline constexpr std::size_t CharacterElements = 7;
 // Codabar has no check character of its own: a code of fewer data characters than this
 // is too easily made by print that is no code.
 inline constexpr std::size_t LeastCharacters = 3;
+
+// The narrow width of a start character (A to D) at First with its quiet zone before it
+// and a character after it: text strokes fit a start alone too often for every one to be
+// followed along the bars.
+std::optional<float> StartNarrowWidth(const LineElements& Line, std::size_t First);
 
 // A code read along a line from quiet zone to quiet zone.
 struct LineSymbol {
@@ -36,5 +42,9 @@ std::string Data(const LineSymbol& Symbol);
 
 // Every character the bars encode, the start and stop characters included.
 std::string Raw(const LineSymbol& Symbol);
+
+// Codabar for the reads: its data the text, the start and stop characters kept in the raw
+// characters. It has no check character: CheckValid is false.
+const SymbologyUnit& Unit();
 
 } // namespace quintrel::codabar

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace quintrel::code93 {
 namespace {
@@ -91,7 +92,9 @@ std::optional<float> StartModule(const LineElements& Line, std::size_t First)
 {
     const std::optional<DistanceFit> start = FitStart(Line, First);
     if (!start) return std::nullopt;
-    return start->Width / CharacterModules;
+    const float module = start->Width / CharacterModules;
+    if (!ReadCharacter(Line, First + CharacterElements, module)) return std::nullopt;
+    return module;
 }
 
 std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, std::size_t MostValues)
@@ -163,6 +166,58 @@ std::optional<std::string> FullAscii(std::span<const std::uint8_t> Values)
     }
     if (!anyPair) return std::nullopt;
     return text;
+}
+
+namespace {
+
+// The start, C, K and the stop, and the stop's termination bar, beside the data.
+constexpr float StartChecksAndStopModules = (2 + CheckCharacters) * CharacterModules + 1;
+
+class Code93Unit final : public SymbologyUnit {
+public:
+    bool AskedBy(BarcodeTypes Types) const override { return Types.Contains(BarcodeType::Code93); }
+
+    CodeLengths Lengths(const ReaderOptions& Options) const override
+    {
+        return {Options.LeastLength(BarcodeType::Code93), Options.MaxLen};
+    }
+
+    std::size_t StartElements() const override { return CharacterElements; }
+
+    std::optional<float> StartModule(const LineElements& Line, std::size_t First) const override
+    {
+        return code93::StartModule(Line, First);
+    }
+
+    float LongestModules(std::int32_t Most) const override
+    {
+        return static_cast<float>(Most) * CharacterModules + StartChecksAndStopModules;
+    }
+
+    std::optional<LineCode> ReadLine(const LineElements& Line, std::size_t First, CodeLengths Lengths) const override
+    {
+        const std::optional<LineSymbol> symbol = code93::ReadLine(Line, First, static_cast<std::size_t>(Lengths.Most));
+        if (!symbol || symbol->Values.size() < static_cast<std::size_t>(Lengths.Least) + CheckCharacters)
+            return std::nullopt;
+        LineCode code{BarcodeType::Code93, Data(symbol->Values), true, symbol->First, symbol->Last,
+                      Characters(symbol->Values), {}, {}};
+        if (std::optional<std::string> ascii = FullAscii(symbol->Values)) code.Readings.push_back({"ascii", std::move(*ascii)});
+        return code;
+    }
+
+    std::optional<LineCode> AsAsked(LineCode Code, BarcodeTypes Types) const override
+    {
+        if (!Types.Contains(BarcodeType::Code93)) return std::nullopt;
+        return Code;
+    }
+};
+
+} // namespace
+
+const SymbologyUnit& Unit()
+{
+    static const Code93Unit unit;
+    return unit;
 }
 
 } // namespace quintrel::code93

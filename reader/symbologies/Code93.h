@@ -2,6 +2,7 @@
 
 #include "reader/RobustElements.h"
 #include "reader/symbologies/EdgeDistances.h"
+#include "reader/symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,9 @@ std::span<const std::uint8_t, CharacterElements> Pattern(std::uint8_t Value);
 // Module is the code's module width so far.
 std::optional<std::uint8_t> ReadCharacter(const LineElements& Line, std::size_t First, float Module);
 
-// The module width of a start character at First with a quiet zone before it.
+// The module width of a start character at First with a quiet zone before it and a
+// character after it: text strokes fit a start alone too often for every one to be
+// followed along the bars.
 std::optional<float> StartModule(const LineElements& Line, std::size_t First);
 
 // A symbol read along a line from quiet zone to quiet zone, both check characters holding.
@@ -59,5 +62,9 @@ std::string Data(std::span<const std::uint8_t> Values);
 // one character, as Code 39's pairs are read. Nothing when the data holds no shift, or a
 // shift that does not start a pair of the table.
 std::optional<std::string> FullAscii(std::span<const std::uint8_t> Values);
+
+// Code 93 for the reads: its data characters the text, C and K kept in the raw characters,
+// and the Full ASCII text an "ascii" reading when it fits.
+const SymbologyUnit& Unit();
 
 } // namespace quintrel::code93

@@ -1,6 +1,8 @@
 #include "SymbologyUnit.h"
 
+#include "Codabar.h"
 #include "Code128.h"
+#include "Code93.h"
 #include "Ean.h"
 
 #include <algorithm>
@@ -21,7 +23,8 @@ DecodedCode DecodedOf(const LineCode& Code, std::int32_t Left, std::int32_t Righ
 
 std::vector<const SymbologyUnit*> UnitsFor(BarcodeTypes Types)
 {
-    const std::array<const SymbologyUnit*, 2> units = {&code128::Unit(), &ean::Unit()};
+    const std::array<const SymbologyUnit*, 4> units = {&code128::Unit(), &ean::Unit(), &code93::Unit(),
+                                                       &codabar::Unit()};
     std::vector<const SymbologyUnit*> asked;
     for (const SymbologyUnit* unit : units)
         if (unit->AskedBy(Types)) asked.push_back(unit);

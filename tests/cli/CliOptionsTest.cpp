@@ -13,7 +13,8 @@ using batch::OutputForm;
 using Words = std::vector<std::string>;
 
 const std::string TypeChoices =
-    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca, upce, a comma list or all";
+    "i2of5, code39, pharma (or code32), code39-ascii, pzn, code128, gs1-128, ean13, ean8, upca, upce, code93, codabar, "
+    "a comma list or all";
 
 Words PathsOf(const batch::BatchSettings& Options)
 {
@@ -131,10 +132,12 @@ TEST(CliOptionsTest, TypeNamesAndJobFormsAreAccepted)
         {{"--type", "code39,i2of5", "x"}, both, "i2of5,code39", 0},
         {{"--type", "all", "x"}, BarcodeTypes::All(), "all", 0},
         {{"--type", "pharma,code39,i2of5", "x"}, both | BarcodeType::Pharma, "i2of5,code39,pharma", 0},
-        {{"--type", "upce,upca,ean8,ean13,gs1-128,code128,pzn,code39-ascii,pharma,code39,i2of5", "x"}, BarcodeTypes::All(), "all", 0},
+        {{"--type", "codabar,code93,upce,upca,ean8,ean13,gs1-128,code128,pzn,code39-ascii,pharma,code39,i2of5", "x"},
+         BarcodeTypes::All(), "all", 0},
         {{"--type", "pzn,code39-ascii", "x"}, BarcodeTypes(BarcodeType::Code39Ascii) | BarcodeType::Pzn, "code39-ascii,pzn", 0},
         {{"--type", "gs1-128,code128", "x"}, BarcodeTypes(BarcodeType::Code128) | BarcodeType::Gs1_128, "code128,gs1-128", 0},
         {{"--type", "upce,ean13", "x"}, BarcodeTypes(BarcodeType::Ean13) | BarcodeType::UpcE, "ean13,upce", 0},
+        {{"--type", "codabar,code93", "x"}, BarcodeTypes(BarcodeType::Code93) | BarcodeType::Codabar, "code93,codabar", 0},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.Args);

@@ -3,6 +3,7 @@
 #include "reader/RobustElements.h"
 #include "reader/RobustSymbols.h"
 #include "reader/symbologies/Code128.h"
+#include "reader/symbologies/Code93.h"
 #include "reader/symbologies/Ean.h"
 #include "dibunit/DIB.h"
 #include "tests/engine/DrawnSymbols.h"
@@ -566,7 +567,8 @@ MonoPage DrawCode128(const Code128Case& Case, double Scale = 1, std::vector<std:
     return DrawWithZint(Case.Zint, Case.Input, Args);
 }
 
-ReaderOptions Code128Options(ReadMethod Method, BarcodeTypes Types = BarcodeTypes::All())
+// The read of Method for Types, with the default's other settings.
+ReaderOptions TypesRead(ReadMethod Method, BarcodeTypes Types = BarcodeTypes::All())
 {
     ReaderOptions options;
     options.Types = Types;
@@ -597,7 +599,7 @@ TEST(Code128Read, ReadsEveryCaseInEveryOrientation)
                     SCOPED_TRACE(std::string(c.Name) + ", scale " + std::to_string(scale) + ", turned " +
                                  std::to_string(turn) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
                     const MonoPage page = PageAround(Rotated(DrawCode128(c, scale), turn));
-                    ExpectCode128(Read(page, Code128Options(method)), c, turn);
+                    ExpectCode128(Read(page, TypesRead(method)), c, turn);
                 }
 }
 
@@ -607,13 +609,13 @@ TEST(Code128Read, ReportsTheTypeAskedFor)
     const MonoPage gs1 = PageAround(DrawCode128(Code128Symbols[3]));
     const MonoPage plain = PageAround(DrawCode128(Code128Symbols[0]));
     for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
-        const std::vector<Barcode> asCode128 = Read(gs1, Code128Options(method, BarcodeType::Code128));
+        const std::vector<Barcode> asCode128 = Read(gs1, TypesRead(method, BarcodeType::Code128));
         ASSERT_EQ(asCode128.size(), 1u);
         EXPECT_EQ(asCode128[0].Type, BarcodeType::Code128);
         EXPECT_EQ(asCode128[0].Text, Code128Symbols[3].Text);
         EXPECT_EQ(asCode128[0].Hri, "");
-        EXPECT_TRUE(Read(plain, Code128Options(method, BarcodeType::Gs1_128)).empty());
-        EXPECT_TRUE(Read(plain, Code128Options(method, BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39)).empty());
+        EXPECT_TRUE(Read(plain, TypesRead(method, BarcodeType::Gs1_128)).empty());
+        EXPECT_TRUE(Read(plain, TypesRead(method, BarcodeTypes(BarcodeType::I2of5) | BarcodeType::Code39)).empty());
     }
 }
 
@@ -645,9 +647,9 @@ TEST(Code128Read, ReportsNothingWhenTheCheckFails)
         const auto pattern = code128::Pattern(value);
         for (std::size_t i = 0; i < 6; ++i) changed[check + i] = (i % 2 == 0 ? 1 : -1) * module * pattern[i];
         for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast})
-            EXPECT_TRUE(Read(PageOfRuns(changed, 60), Code128Options(method)).empty()) << int(value);
+            EXPECT_TRUE(Read(PageOfRuns(changed, 60), TypesRead(method)).empty()) << int(value);
     }
-    ExpectCode128(Read(PageOfRuns(runs, 60), Code128Options(ReadMethod::Robust)), Code128Symbols[0], 0);
+    ExpectCode128(Read(PageOfRuns(runs, 60), TypesRead(ReadMethod::Robust)), Code128Symbols[0], 0);
 }
 
 // Ink spread and erosion of one and two pixels at three pixels a module, a tilt of a few
@@ -658,17 +660,17 @@ TEST(Code128Read, ReadsDegradedPrint)
         const MonoPage symbol = DrawCode128(c, 1.5);
         for (const int pixels : {1, 2, -1, -2}) {
             SCOPED_TRACE(std::string(c.Name) + ", spread " + std::to_string(pixels));
-            ExpectCode128(Read(PageAround(Spread(symbol, pixels)), Code128Options(ReadMethod::Robust)), c, 0);
+            ExpectCode128(Read(PageAround(Spread(symbol, pixels)), TypesRead(ReadMethod::Robust)), c, 0);
         }
         for (const double degrees : {-7.0, 4.0, 9.0}) {
             SCOPED_TRACE(std::string(c.Name) + ", tilted " + std::to_string(degrees));
-            ExpectCode128(Read(PageAround(Rotated(symbol, degrees)), Code128Options(ReadMethod::Robust)), c, 0);
+            ExpectCode128(Read(PageAround(Rotated(symbol, degrees)), TypesRead(ReadMethod::Robust)), c, 0);
         }
         SCOPED_TRACE(std::string(c.Name) + ", grey");
         const MonoPage page = PageAround(DrawCode128(c));
         const std::vector<std::uint8_t> grey = GreyScan(page, 5);
         const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
-        ExpectCode128(ReadBarcodes(view, Code128Options(ReadMethod::Robust)), c, 0);
+        ExpectCode128(ReadBarcodes(view, TypesRead(ReadMethod::Robust)), c, 0);
     }
 }
 
@@ -686,10 +688,170 @@ TEST(Code128Read, FindsNothingInBarsWithoutACode128)
     pages.emplace_back("cut short", PageOfRuns(cut, 60));
     for (const auto& [name, page] : pages)
         for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
-            ReaderOptions options = Code128Options(method, BarcodeTypes(BarcodeType::Code128) | BarcodeType::Gs1_128);
+            ReaderOptions options = TypesRead(method, BarcodeTypes(BarcodeType::Code128) | BarcodeType::Gs1_128);
             options.MinLen = 1;
             EXPECT_TRUE(Read(page, options).empty()) << name;
         }
+}
+
+// Code 93 and Codabar end to end, in the default read and the fast one.
+
+struct LinearCase {
+    const char* Name;
+    const char* Zint;  // zint's type: 25 Code 93, 18 Codabar
+    const char* Input;
+    BarcodeType Type;
+    std::string Text;
+    std::string Raw;
+    std::string Ascii;  // the Full ASCII reading; empty for none
+};
+
+const LinearCase Code93Symbols[] = {
+    {"Code 93", "25", "QUINTREL-93/42", BarcodeType::Code93, "QUINTREL-93/42", "QUINTREL-93/42L%", ""},
+    {"Code 93 Full ASCII", "25", "Quintrel 93!", BarcodeType::Code93, "QdUdIdNdTdRdEdL 93cA",
+     "QdUdIdNdTdRdEdL 93cAbE", "Quintrel 93!"},
+};
+
+// Every start and stop pair, the data of every sign among them.
+std::vector<LinearCase> CodabarSymbols()
+{
+    const std::string data[] = {"40156", "0123456789", "-$:/.+", "31.12"};
+    std::vector<LinearCase> cases;
+    for (const char start : std::string("ABCD"))
+        for (const char stop : std::string("ABCD")) {
+            const std::string text = data[cases.size() % std::size(data)];
+            const std::string raw = start + text + stop;
+            cases.push_back({"Codabar", "18", nullptr, BarcodeType::Codabar, text, raw, ""});
+        }
+    return cases;
+}
+
+// zint's drawing with quiet zones, modules of Scale times two pixels, bars 40 pixels tall.
+MonoPage DrawLinear(const LinearCase& Case, double Scale = 1)
+{
+    const std::string input = Case.Input != nullptr ? Case.Input : Case.Raw;
+    return DrawWithZint(Case.Zint, input, {"--quietzones", "--height=20", "--scale=" + std::to_string(Scale)});
+}
+
+void ExpectLinear(const std::vector<Barcode>& Found, const LinearCase& Case, std::int32_t Orientation)
+{
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].Type, Case.Type);
+    EXPECT_EQ(Found[0].Text, Case.Text);
+    EXPECT_EQ(Found[0].Raw, Case.Raw);
+    // Codabar has no check character to hold.
+    EXPECT_EQ(Found[0].CheckValid, Case.Type == BarcodeType::Code93);
+    EXPECT_EQ(Found[0].Orientation, Orientation);
+    const std::vector<Reading> readings =
+        Case.Ascii.empty() ? std::vector<Reading>{} : std::vector<Reading>{{"ascii", Case.Ascii}};
+    EXPECT_EQ(Found[0].Readings, readings);
+}
+
+// Both Code 93 symbols at modules of 2 and 3 pixels turned each quarter, and each Codabar
+// start and stop pair at one of the turns, in both reads of every type.
+TEST(Code93CodabarRead, ReadsEveryCaseInEveryOrientation)
+{
+    std::vector<std::pair<LinearCase, std::int32_t>> reads;
+    for (const LinearCase& c : Code93Symbols)
+        for (const std::int32_t turn : {0, 90, 180, 270}) reads.emplace_back(c, turn);
+    for (const LinearCase& c : CodabarSymbols()) reads.emplace_back(c, 90 * static_cast<std::int32_t>(reads.size() % 4));
+    for (const auto& [c, turn] : reads)
+        for (const double scale : {1.0, 1.5})
+            for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+                SCOPED_TRACE(c.Raw + ", scale " + std::to_string(scale) + ", turned " + std::to_string(turn) +
+                             (method == ReadMethod::Fast ? ", fast" : ", robust"));
+                const MonoPage page = PageAround(Rotated(DrawLinear(c, scale), turn));
+                ExpectLinear(Read(page, TypesRead(method)), c, turn);
+            }
+}
+
+// Each symbology is reported only when asked for, whatever else is.
+TEST(Code93CodabarRead, ReportsOnlyTheTypesAskedFor)
+{
+    const MonoPage code93 = PageAround(DrawLinear(Code93Symbols[0]));
+    const MonoPage codabar = PageAround(DrawLinear(CodabarSymbols()[1]));
+    BarcodeTypes allButThem;
+    for (std::size_t t = 0; t < BarcodeTypeCount; ++t)
+        if (const auto type = static_cast<BarcodeType>(t); type != BarcodeType::Code93 && type != BarcodeType::Codabar)
+            allButThem = allButThem | type;
+    for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+        ExpectLinear(Read(code93, TypesRead(method, BarcodeType::Code93)), Code93Symbols[0], 0);
+        ExpectLinear(Read(codabar, TypesRead(method, BarcodeType::Codabar)), CodabarSymbols()[1], 0);
+        EXPECT_TRUE(Read(code93, TypesRead(method, BarcodeType::Codabar)).empty());
+        EXPECT_TRUE(Read(codabar, TypesRead(method, BarcodeType::Code93)).empty());
+        EXPECT_TRUE(Read(code93, TypesRead(method, allButThem)).empty());
+        EXPECT_TRUE(Read(codabar, TypesRead(method, allButThem)).empty());
+    }
+}
+
+// Ink spread and erosion of one and two pixels at three pixels a module, a tilt of a few
+// degrees and a blurred grey scan: the default read takes them all.
+TEST(Code93CodabarRead, ReadsDegradedPrint)
+{
+    const LinearCase cases[] = {Code93Symbols[0], Code93Symbols[1], CodabarSymbols()[1], CodabarSymbols()[6]};
+    for (const LinearCase& c : cases) {
+        const MonoPage symbol = DrawLinear(c, 1.5);
+        for (const int pixels : {1, 2, -1, -2}) {
+            SCOPED_TRACE(c.Raw + ", spread " + std::to_string(pixels));
+            ExpectLinear(Read(PageAround(Spread(symbol, pixels)), TypesRead(ReadMethod::Robust)), c, 0);
+        }
+        for (const double degrees : {-7.0, 4.0, 9.0}) {
+            SCOPED_TRACE(c.Raw + ", tilted " + std::to_string(degrees));
+            ExpectLinear(Read(PageAround(Rotated(symbol, degrees)), TypesRead(ReadMethod::Robust)), c, 0);
+        }
+        SCOPED_TRACE(c.Raw + ", grey");
+        const MonoPage page = PageAround(DrawLinear(c));
+        const std::vector<std::uint8_t> grey = GreyScan(page, 5);
+        const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
+        ExpectLinear(ReadBarcodes(view, TypesRead(ReadMethod::Robust)), c, 0);
+    }
+}
+
+// The runs of a Code 93 symbol with its check character C drawn as the character of Value.
+RunList WithCheckC(const RunList& Runs, std::uint8_t Value)
+{
+    // Quiet zone, start, data, C, K, stop with its termination bar, quiet zone.
+    const std::size_t c = Runs.size() - 1 - code93::StopElements - 2 * code93::CharacterElements;
+    std::int32_t width = 0;
+    for (std::size_t i = 0; i < code93::CharacterElements; ++i) width += std::abs(Runs[c + i]);
+    const std::int32_t module = width / static_cast<std::int32_t>(code93::CharacterModules);
+    RunList changed = Runs;
+    const auto pattern = code93::Pattern(Value);
+    for (std::size_t i = 0; i < code93::CharacterElements; ++i)
+        changed[c + i] = (i % 2 == 0 ? 1 : -1) * module * pattern[i];
+    return changed;
+}
+
+// Print that tempts a Code 93 or Codabar read: rulers, stripes of every period, the bars
+// of the other symbologies, a Code 93 whose check fails, codes cut short of their stop,
+// and Codabar of fewer than three data characters.
+TEST(Code93CodabarRead, FindsNothingInBarsWithoutThem)
+{
+    std::vector<std::pair<std::string, MonoPage>> pages;
+    for (const auto& [name, runs] : testing::BarsWithoutACode()) pages.emplace_back(name, PageOfRuns(runs, 80));
+    const std::pair<const char*, const char*> others[] = {
+        {"8", "CODE-93"}, {"3", "40156789"}, {"20", "A40156B"}, {"13", "501234567890"}, {"34", "01234567890"}};
+    for (const auto& [zint, input] : others)
+        pages.emplace_back(std::string("zint ") + zint, PageAround(DrawWithZint(zint, input, {"--quietzones"})));
+    const RunList code93 = testing::MiddleRowRuns(DrawLinear(Code93Symbols[0], 1.5));
+    // L is C's value 21: every other value fails the check.
+    for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{22}, std::uint8_t{42}})
+        pages.emplace_back("check C " + std::to_string(value), PageOfRuns(WithCheckC(code93, value), 60));
+    for (const LinearCase& c : {Code93Symbols[0], CodabarSymbols()[0]}) {
+        RunList cut = testing::MiddleRowRuns(DrawLinear(c));
+        cut.resize(cut.size() - 9);
+        cut.push_back(-40);
+        pages.emplace_back("cut short " + c.Raw, PageOfRuns(cut, 60));
+    }
+    for (const char* shortCode : {"A1B", "C12D"})
+        pages.emplace_back(shortCode, PageAround(DrawWithZint("18", shortCode, {"--quietzones", "--height=20"})));
+    for (const auto& [name, page] : pages)
+        for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
+            ReaderOptions options = TypesRead(method, BarcodeTypes(BarcodeType::Code93) | BarcodeType::Codabar);
+            options.MinLen = 1;
+            EXPECT_TRUE(Read(page, options).empty()) << name;
+        }
+    ExpectLinear(Read(PageOfRuns(code93, 60), TypesRead(ReadMethod::Robust)), Code93Symbols[0], 0);
 }
 
 struct EanCase {
@@ -743,7 +905,7 @@ TEST(EanRead, ReadsEveryCaseInEveryOrientation)
                     SCOPED_TRACE(std::string(c.Name) + ", scale " + std::to_string(scale) + ", turned " +
                                  std::to_string(turn) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
                     const MonoPage page = PageAround(Rotated(DrawEan(c, scale), turn));
-                    ExpectEan(Read(page, Code128Options(method)), c, turn);
+                    ExpectEan(Read(page, TypesRead(method)), c, turn);
                 }
 }
 
@@ -769,7 +931,7 @@ TEST(EanRead, ReportsTheTypeAskedFor)
     for (const Asked& asked : cases)
         for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
             SCOPED_TRACE(std::string(asked.Symbol.Name) + (method == ReadMethod::Fast ? ", fast" : ", robust"));
-            const std::vector<Barcode> found = Read(PageAround(DrawEan(asked.Symbol)), Code128Options(method, asked.Types));
+            const std::vector<Barcode> found = Read(PageAround(DrawEan(asked.Symbol)), TypesRead(method, asked.Types));
             if (!asked.Type) {
                 EXPECT_TRUE(found.empty());
                 continue;
@@ -810,7 +972,7 @@ TEST(EanRead, ReportsNothingWhenTheCheckFails)
     for (const auto& [runs, text] : cases)
         for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
             SCOPED_TRACE(text + (method == ReadMethod::Fast ? ", fast" : ", robust"));
-            const std::vector<Barcode> found = Read(PageOfRuns(runs, 80), Code128Options(method));
+            const std::vector<Barcode> found = Read(PageOfRuns(runs, 80), TypesRead(method));
             if (text.empty()) {
                 EXPECT_TRUE(found.empty());
                 continue;
@@ -821,7 +983,7 @@ TEST(EanRead, ReportsNothingWhenTheCheckFails)
     // The last digit of a 5-digit add-on: its check digit, which chooses the add-on's sets.
     const RunList addOn5 = testing::MiddleRowRuns(DrawEan(EanSymbols[1], 1.5));
     const std::vector<Barcode> found = Read(PageOfRuns(WithEanDigit(addOn5, addOn5.size() - 5, Set::L, 6), 80),
-                                            Code128Options(ReadMethod::Robust));
+                                            TypesRead(ReadMethod::Robust));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Text, "9780306406157");
 }
@@ -834,17 +996,17 @@ TEST(EanRead, ReadsDegradedPrint)
         const MonoPage symbol = DrawEan(c, 1.5);
         for (const int pixels : {1, 2, -1, -2}) {
             SCOPED_TRACE(std::string(c.Name) + ", spread " + std::to_string(pixels));
-            ExpectEan(Read(PageAround(Spread(symbol, pixels)), Code128Options(ReadMethod::Robust)), c, 0);
+            ExpectEan(Read(PageAround(Spread(symbol, pixels)), TypesRead(ReadMethod::Robust)), c, 0);
         }
         for (const double degrees : {-7.0, 4.0, 9.0}) {
             SCOPED_TRACE(std::string(c.Name) + ", tilted " + std::to_string(degrees));
-            ExpectEan(Read(PageAround(Rotated(symbol, degrees)), Code128Options(ReadMethod::Robust)), c, 0);
+            ExpectEan(Read(PageAround(Rotated(symbol, degrees)), TypesRead(ReadMethod::Robust)), c, 0);
         }
         SCOPED_TRACE(std::string(c.Name) + ", grey");
         const MonoPage page = PageAround(symbol);
         const std::vector<std::uint8_t> grey = GreyScan(page, 5);
         const ImageView view(grey.data(), page.Width(), page.Height(), page.Width(), PixelFormat::Grey8);
-        ExpectEan(ReadBarcodes(view, Code128Options(ReadMethod::Robust)), c, 0);
+        ExpectEan(ReadBarcodes(view, TypesRead(ReadMethod::Robust)), c, 0);
     }
 }
 
@@ -882,7 +1044,7 @@ TEST(EanRead, FindsNothingInPrintWithoutAnEan)
     for (const auto& [name, page] : pages)
         for (const ReadMethod method : {ReadMethod::Robust, ReadMethod::Fast}) {
             const BarcodeTypes ean = BarcodeTypes(BarcodeType::Ean13) | BarcodeType::Ean8 | BarcodeType::UpcA | BarcodeType::UpcE;
-            EXPECT_TRUE(Read(page, Code128Options(method, ean)).empty()) << name;
+            EXPECT_TRUE(Read(page, TypesRead(method, ean)).empty()) << name;
         }
 }
 
