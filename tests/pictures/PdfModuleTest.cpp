@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <pthread.h>
 
 namespace quintrel::testing {
 namespace {
@@ -57,6 +63,43 @@ TEST_F(PdfModule, MissingIsAClearError)
             std::exit(1);
         },
         ::testing::ExitedWithCode(0), "^PDF pages need the PDF module, not found at /nonexistent/quintrel-pdf.so$");
+}
+
+// A renderer forked from the reader would find every lock as the reader's other threads
+// held it at that moment, and wait forever for one it needs (the sanitizers' allocator's,
+// a library's). A fork handler taking a lock another thread holds stands for them all.
+std::mutex HeldByAnotherThread;
+
+// Whether a page is drawn while another thread holds that lock; in a process of its own,
+// since a fork handler stays.
+bool DrawnWhileALockIsHeld()
+{
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::lock_guard lock(HeldByAnotherThread);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    ::pthread_atfork(nullptr, nullptr, [] { HeldByAnotherThread.lock(); });
+    PictureOptions options;
+    options.TimeLimit = std::chrono::seconds(20);
+    options.Deadline = std::chrono::steady_clock::now() + options.TimeLimit;
+    bool drawn = false;
+    try {
+        drawn = PictureFile::FromBytes(PdfOfPoints(60, 40), options).DecodePage(0).View().Width() > 0;
+    } catch (const Error& failure) {
+        std::fputs(failure.what(), stderr);
+    }
+    release.set_value();
+    holder.join();
+    return drawn;
+}
+
+TEST_F(PdfModule, PagesAreDrawnWhileAnotherThreadHoldsALock)
+{
+    EXPECT_EXIT(std::exit(DrawnWhileALockIsHeld() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -13,8 +13,7 @@ from pathlib import Path
 import pytest
 
 import quintrel
-from conftest import (PYTHON_PRELOAD, READ_PROGRAM, SAMPLES, python_environment, run_quintrel_read, run_tool,
-                      without_elapsed_times)
+from conftest import READ_PROGRAM, SAMPLES, python_environment, run_quintrel_read, run_tool, without_elapsed_times
 
 BATCH = [sys.executable, "-m", "quintrel.batch"]
 # The command as installed, beside the package in the build tree, run by its own first line.
@@ -37,10 +36,6 @@ def folder(tmp_path_factory, pictures):
     """Pictures of every kind, a damaged one, one in a sub-folder and a file that is no picture."""
     root = tmp_path_factory.mktemp("batch")
     for name, path in pictures.items():
-        # clang 14's sanitizer runtime does not hold its allocator's lock across fork, so a
-        # PDF renderer forked from a worker of many threads can wait forever in its malloc.
-        if PYTHON_PRELOAD and name.endswith(".pdf"):
-            continue
         (root / name).write_bytes(path.read_bytes())
     (root / "sub").mkdir()
     (root / "sub" / "code39.bmp").write_bytes((SAMPLES / "code39.bmp").read_bytes())
