@@ -221,6 +221,16 @@ void AwaitRenderer(pid_t Renderer, const PictureOptions& Options)
     }
 }
 
+// poppler's allocator says on standard error, and only there, that it refused a size:
+// what needed it (an image, most often) is then left out of the page. Its words, or
+// nothing when it said none.
+std::string PopplerRefusal(const std::string& Said)
+{
+    for (const char* words : {"Bogus memory allocation size", "Out of memory"})
+        if (Said.find(words) != std::string::npos) return words;
+    return {};
+}
+
 // The first line of Text.
 std::string FirstLine(const std::string& Text)
 {
@@ -288,6 +298,9 @@ public:
             const std::string line = FirstLine(said.Text());
             throw Error("the PDF page cannot be rendered: its renderer failed" + (line.empty() ? "" : ": " + line));
         }
+        if (const std::string refusal = PopplerRefusal(said.Text()); !refusal.empty())
+            throw Error("the PDF page cannot be drawn whole: poppler refused the memory for a part of it (" + refusal +
+                        ")");
         if (header.Width < 1 || header.Height < 1 || header.Width > width || header.Height > height)
             throw Error("the PDF page cannot be rendered");
         const ImageView view(frame->Pixels(), header.Width, header.Height, static_cast<std::ptrdiff_t>(width),

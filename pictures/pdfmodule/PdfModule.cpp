@@ -392,7 +392,12 @@ private:
         rows.reset();
         for (int y = 0; y < Height; ++y) {
             const unsigned char* line = rows.getLine();
-            if (line == nullptr) break;
+            // No row: poppler could not hold one, and the image would be left out.
+            if (line == nullptr) {
+                rows.close();
+                failed_ = true;
+                return false;
+            }
             std::uint8_t* out = Out + y * Stride;
             if (Colours == nullptr)
                 std::copy_n(line, Width, out);

@@ -132,6 +132,19 @@ private:
     SymbolFiles symbols_;
 };
 
+// A page of an image a billion colour pixels wide, whose row poppler's allocator refuses:
+// the image is left out of the page.
+Bytes PdfOfAnImageTooWideToDraw()
+{
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im 5 0 R >> "
+                         ">> /Contents 4 0 R >>",
+                         PdfStream("", "q 100 0 0 100 10 10 cm /Im Do Q"),
+                         PdfStream("/Type /XObject /Subtype /Image /Width 1000000000 /Height 2 /ColorSpace /DeviceRGB "
+                                   "/BitsPerComponent 8",
+                                   std::string(64, '\0'))});
+}
+
 // The entropy-coded data of a PDF's JPEG image cut in half, the file's length kept.
 Bytes WithJpegCutShort(Bytes Pdf)
 {
@@ -308,6 +321,8 @@ const std::vector<Refusal> Refusals = {
     {"PdfPastItsTimeLimit", [] { return Made::Get().Pdf; }, "the read was stopped at the file's time limit of 5 s",
      OutOfTime},
     {"PdfLockedByAPassword", [] { return Made::Get().LockedPdf; }, "the PDF is locked by a password"},
+    {"PdfImageLeftOutByPoppler", PdfOfAnImageTooWideToDraw,
+     "the PDF page cannot be drawn whole: poppler refused the memory for a part of it (Bogus memory allocation size)"},
     {"PdfNotReadable", [] { return Text("%PDF-1.4\nnothing of a PDF here"); }, "the file is not a readable PDF"},
     {"PdfResolutionOutOfRange", [] { return Made::Get().Pdf; }, "the PDF resolution of 10 dpi is not between 18 and 2400",
      [](PictureOptions& Options) { Options.PdfDpi = 10; }},
