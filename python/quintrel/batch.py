@@ -39,14 +39,15 @@ allows (twice on the local cluster) is split in two, and a file that still kills
 worker alone is reported with an error, like a file that cannot be read.
 
 Exit status: quintrel-read's; 2 also when the cluster cannot be started or its scheduler
-cannot be reached (no file was read), and 5 when the cluster is lost during the batch
-(the files not yet written were not read).
+cannot be reached (no file was read), and 5 when the cluster is lost during the batch or
+none of its workers can read (the files not yet written were not read).
 
 Cluster:
   --scheduler ADDRESS
       runs on the cluster of the Dask scheduler at ADDRESS (tcp://HOST:8786) instead.
       Its workers import the quintrel package and open the pictures by the paths
-      given, made absolute (a shared filesystem), unless --send-bytes is given.
+      given, made absolute (a shared filesystem), unless --send-bytes is given. A
+      worker without this version of the package gets no task.
   --connect-timeout SECONDS
       how long the scheduler is waited for, a whole number from {CONNECT_TIMEOUT_RANGE[0]} to
       {CONNECT_TIMEOUT_RANGE[1]}; default: {DEFAULT_CONNECT_TIMEOUT}. A line on standard error says what is
@@ -85,7 +86,7 @@ def main(argv=None, caller_ignores_sigpipe=False):
         return USAGE_ERROR
     # Dask is imported only for a batch to read: it takes seconds to load.
     from .cluster import ClusterUnavailable, batch_client
-    from .schedule import ClusterLost, read_batch
+    from .schedule import ClusterLost, NoWorkerCanRead, read_batch
 
     # Standard error carries quintrel-read's lines only: what Dask notes along the way
     # (a worker lost, a task run again, its event loop's tasks cancelled as the scheduler
@@ -100,6 +101,10 @@ def main(argv=None, caller_ignores_sigpipe=False):
             report = _quintrel._OrderedReport(PROGRAM, plan.quiet, len(plan.inputs), was_closed=stdout_closed)
             try:
                 read_batch(client, plan, report, send_bytes)
+            except NoWorkerCanRead as unable:
+                report.finish()
+                _say(f"{unable}; the files not written were not read")
+                return CLUSTER_LOST
             except ClusterLost as lost:
                 report.finish()
                 _say(f"the cluster was lost during the batch ({lost}); the files not written were not read")

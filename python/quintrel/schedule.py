@@ -8,10 +8,11 @@ import stat
 import uuid
 from typing import NamedTuple, Optional
 
+import cloudpickle
 import distributed
 from distributed.scheduler import KilledWorker
 
-from . import _quintrel
+from . import _quintrel, workers
 
 # A task carries enough files that the scheduler is never the bottleneck, and few enough
 # that the last ones keep every worker busy: its share of what is left is a quarter of a
@@ -21,6 +22,8 @@ TASKS_PER_THREAD = 4
 TASKS_IN_FLIGHT_PER_THREAD = 2
 # With --send-bytes, a task also stops taking files once it carries this many bytes.
 LARGEST_TASK_BYTES = 64 << 20
+# While no task ends, the workers that joined are checked this often.
+WORKER_CHECK_SECONDS = 1
 
 WORKER_DIED = (b"the worker process reading it died each time it was tried "
                b"(a crash, or more memory than a worker may take)")
@@ -28,6 +31,10 @@ WORKER_DIED = (b"the worker process reading it died each time it was tried "
 
 class ClusterLost(Exception):
     """The cluster went away during the batch: the files not written were not read."""
+
+
+class NoWorkerCanRead(ClusterLost):
+    """Every worker of the cluster lacks this quintrel: the files not written were not read."""
 
 
 class FileTask(NamedTuple):
@@ -120,17 +127,35 @@ class _Batch:
         # Standard input, read once when its first task is made and kept until its outcome
         # is in: a task made again after its worker died sends the same bytes.
         self.standard_input = None
+        self.readers = _Readers(client)
 
     def run(self):
+        self.readers.admit()
         while True:
             self.submit()
             if not self.write_ready():
                 self.client.cancel(list(self.running))
                 return
-            future = next(self.ended, None)
+            future = self.next_ended()
             if future is None:
                 return
             self.settle(future, *self.running.pop(future))
+
+    def next_ended(self):
+        """The next task to end, or None when none runs; checks the workers that join
+        while it waits."""
+        # The condition as_completed notifies once a task's end is queued, held while the
+        # queue is looked at so that no notice is missed; let go while the workers are
+        # checked, which needs the client's loop, the notifier.
+        ended = self.ended.thread_condition
+        while True:
+            with ended:
+                if self.ended.has_ready() or self.ended.is_empty():
+                    break
+                notified = ended.wait(timeout=WORKER_CHECK_SECONDS)
+            if not notified:
+                self.readers.check()
+        return next(self.ended, None)
 
     def threads(self):
         try:
@@ -176,7 +201,8 @@ class _Batch:
         if not tasks:
             return
         future = self.client.submit(read_files, self.reading, tasks, pure=False, priority=-sent[0],
-                                    key=f"quintrel-read-{self.batch_id}-{sent[0]}-{len(sent)}-{uuid.uuid4().hex[:8]}")
+                                    key=f"quintrel-read-{self.batch_id}-{sent[0]}-{len(sent)}-{uuid.uuid4().hex[:8]}",
+                                    resources={self.readers.resource: 1})
         self.running[future] = sent, alone
         self.running_alone = alone
         self.ended.add(future)
@@ -250,3 +276,51 @@ class _Batch:
                 return False
             self.next_to_write += 1
         return True
+
+
+class _Readers:
+    """The workers that can read: those that import quintrel at this version. Only they
+    get the resource the tasks ask for, each as it joins; the others get no task, and
+    when no worker is left but those, the batch cannot go on."""
+
+    def __init__(self, client):
+        self.client = client
+        self.version = _quintrel.__version__
+        self.resource = f"quintrel-{self.version}"
+        self.lacking = {}  # address: what the worker lacks
+        self.checked = set()
+
+    def admit(self):
+        """Has every worker, now and to come, checked as it joins; raises NoWorkerCanRead
+        when none of those here can read."""
+        # The check runs on workers that may not have the package it comes from.
+        cloudpickle.register_pickle_by_value(workers)
+        try:
+            self.client.register_worker_plugin(workers.Readers(self.resource, self.version),
+                                               name=f"quintrel-readers-{self.version}")
+        except OSError as failure:
+            raise ClusterLost(str(failure)) from None
+        self.check()
+
+    def check(self):
+        """Notes what each worker that joined since lacks; raises NoWorkerCanRead when
+        there are workers and none of them can read."""
+        try:
+            present = set(self.client.scheduler_info()["workers"])
+            joined = sorted(present - self.checked)
+            answers = self.client.run(workers.quintrel_on_worker, workers=joined, on_error="return") if joined else {}
+        except OSError as failure:
+            raise ClusterLost(str(failure)) from None
+        for address, answer in answers.items():
+            # A worker that could not answer is asked again later.
+            if isinstance(answer, Exception):
+                continue
+            self.checked.add(address)
+            version, failure = answer
+            if failure is not None:
+                self.lacking[address] = f"cannot import quintrel ({failure})"
+            elif version != self.version:
+                self.lacking[address] = f"has quintrel {version}, not {self.version}"
+        if present and present <= self.lacking.keys():
+            raise NoWorkerCanRead("no worker of the cluster can read: " +
+                                  "; ".join(f"{address} {self.lacking[address]}" for address in sorted(present)))

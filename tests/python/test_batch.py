@@ -136,9 +136,10 @@ def test_a_scheduler_address_that_is_no_address_is_refused_in_one_line_at_once()
 
 
 @contextlib.contextmanager
-def scheduler_and_workers(directory, workers, **environment):
+def scheduler_and_workers(directory, workers, others=(), **environment):
     """A scheduler and worker processes on 127.0.0.1, each restarted by its nanny when it
-    dies; yields a client of it and the processes, the scheduler's first."""
+    dies, and one more worker for each environment of others; yields a client of it and
+    the processes, the scheduler's first."""
     import distributed
 
     address_file = directory / "scheduler.json"
@@ -147,17 +148,18 @@ def scheduler_and_workers(directory, workers, **environment):
                                  "--port", "0", "--no-dashboard", "--scheduler-file", address_file],
                                 env=environment, stderr=subprocess.DEVNULL, cwd=directory)]
     try:
-        started.append(subprocess.Popen(
-            [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", address_file,
-             "--nworkers", str(workers), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
-             "--local-directory", directory],
-            env=environment, stderr=subprocess.DEVNULL, cwd=directory))
+        for count, worker_environment in [(workers, environment)] * (workers > 0) + [(1, other) for other in others]:
+            started.append(subprocess.Popen(
+                [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", address_file,
+                 "--nworkers", str(count), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+                 "--local-directory", directory],
+                env=worker_environment, stderr=subprocess.DEVNULL, cwd=directory))
         for _ in range(600):
             if address_file.exists():
                 break
             time.sleep(0.1)
         with distributed.Client(scheduler_file=str(address_file), set_as_default=False, timeout=60) as client:
-            client.wait_for_workers(workers, timeout=120)
+            client.wait_for_workers(workers + len(others), timeout=120)
             yield client, started
     finally:
         for process in reversed(started):
@@ -276,3 +278,34 @@ def test_sent_bytes_hold_a_file_to_quintrel_reads_size_limit_without_reading_it(
     batch, reference = run_batch("-j", "1", "--send-bytes", *words), run_quintrel_read(*words)
     assert b"MiB are read whole" in reference.stderr
     assert_same_run(batch, reference)
+
+
+def environments_of_workers_that_cannot_read(directory):
+    """A worker without the package on its path, and one with another version of it."""
+    other = directory / "other" / "quintrel"
+    other.mkdir(parents=True)
+    (other / "__init__.py").write_text("")
+    (other / "_quintrel.py").write_text('__version__ = "0.0.1"\n')
+    tests = str(Path(__file__).parent)
+    return [dict(python_environment(), PYTHONPATH=tests),
+            dict(python_environment(), PYTHONPATH=os.pathsep.join([str(other.parent), tests]))]
+
+
+def test_workers_that_cannot_read_get_no_file(tmp_path, many_files):
+    with scheduler_and_workers(tmp_path, 1, others=environments_of_workers_that_cannot_read(tmp_path)) as (client, _):
+        words = ["--json", many_files]
+        assert_same_run(run_batch("--scheduler", client.scheduler.address, *words), run_quintrel_read(*words))
+
+
+def test_a_cluster_of_workers_that_cannot_read_ends_the_batch_at_once_naming_them(tmp_path, many_files):
+    with scheduler_and_workers(tmp_path, 0, others=environments_of_workers_that_cannot_read(tmp_path)) as (client, _):
+        lacking, other = sorted(client.scheduler_info()["workers"], key=lambda address: client.run(
+            lambda: os.environ["PYTHONPATH"].count(os.pathsep), workers=[address])[address])
+        batch = run_batch("--scheduler", client.scheduler.address, "--json", many_files)
+    assert batch.returncode == 5
+    assert batch.stdout == b""
+    assert batch.stderr.decode().splitlines() == [
+        "quintrel-batch: no worker of the cluster can read: " + "; ".join(sorted([
+            f"{lacking} cannot import quintrel (ModuleNotFoundError: No module named 'quintrel')",
+            f"{other} has quintrel 0.0.1, not {quintrel.__version__}"])) +
+        "; the files not written were not read"]
