@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix, in the components that become the
 # Debian packages (cmake/QuintrelPackage.cmake):
 #   Library      libquintrel.so.0
-#   Pictures     libquintrel-pictures.so.0 and the PDF module (installed by pictures/ into
-#                ${CMAKE_INSTALL_LIBDIR}/quintrel)
+#   Pictures     libquintrel-pictures.so.0, the PDF module and its renderer program
+#                (installed by pictures/ into ${CMAKE_INSTALL_LIBDIR}/quintrel)
 #   Development  the headers, the libraries' .so links, the CMake package, the .pc files
 #   Tools        quintrel-read, its manual and the annotation module (installed by batch/
 #                beside the PDF module)

@@ -120,6 +120,16 @@ for line in "i2of5.bmp	1	i2of5	12345670" "code39.bmp	1	code39	QUINTREL-39L" "pha
     "$scratch/scan" "$source/samples/$sample" >"$scratch/got" || fail "the README's program on $sample"
     grep -qxF "${line#*	}" "$scratch/got" || fail "the README's program on $sample: $(cat "$scratch/got")"
 done
+# PDF pages, read from their images and rendered, by the renderer installed beside the
+# installed PDF module.
+pdf_module=$(find "$prefix" -name quintrel-pdf.so)
+[ -x "$(dirname "$pdf_module")/quintrel-pdf-render" ] || fail "no quintrel-pdf-render beside $pdf_module"
+convert "$source/samples/code39.bmp" "$scratch/code39.png"
+img2pdf -o "$scratch/code39.pdf" "$scratch/code39.png"
+for drawing in --pdf-dpi=300 --pdf-render; do
+    QUINTREL_PDF_MODULE=$pdf_module "$prefix/bin/quintrel-read" --type code39 "$drawing" "$scratch/code39.pdf" |
+        grep -q "QUINTREL-39L" || fail "the installed quintrel-read does not read code39.pdf ($drawing)"
+done
 # Python: quintrel-batch from another folder with no PYTHONPATH reads as quintrel-read
 # does; other programs import the package from the folder the install names.
 python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONPATH=//p' "$scratch/install.log")
