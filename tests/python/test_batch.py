@@ -135,6 +135,16 @@ def test_a_scheduler_address_that_is_no_address_is_refused_in_one_line_at_once()
     assert done.stderr == b"quintrel-batch: cannot reach the scheduler at notaurl: missing port number in address 'notaurl'\n"
 
 
+def start_workers(directory, count, environment):
+    """count worker processes of one thread under one nanny process, for the scheduler
+    whose address file is in directory."""
+    return subprocess.Popen(
+        [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", directory / "scheduler.json",
+         "--nworkers", str(count), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+         "--local-directory", directory],
+        env=environment, stderr=subprocess.DEVNULL, cwd=directory)
+
+
 @contextlib.contextmanager
 def scheduler_and_workers(directory, workers, others=(), **environment):
     """A scheduler and worker processes on 127.0.0.1, each restarted by its nanny when it
@@ -148,12 +158,9 @@ def scheduler_and_workers(directory, workers, others=(), **environment):
                                  "--port", "0", "--no-dashboard", "--scheduler-file", address_file],
                                 env=environment, stderr=subprocess.DEVNULL, cwd=directory)]
     try:
-        for count, worker_environment in [(workers, environment)] * (workers > 0) + [(1, other) for other in others]:
-            started.append(subprocess.Popen(
-                [sys.executable, "-m", "distributed.cli.dask_worker", "--scheduler-file", address_file,
-                 "--nworkers", str(count), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
-                 "--local-directory", directory],
-                env=worker_environment, stderr=subprocess.DEVNULL, cwd=directory))
+        if workers:
+            started.append(start_workers(directory, workers, environment))
+        started.extend(start_workers(directory, 1, other) for other in others)
         for _ in range(600):
             if address_file.exists():
                 break
@@ -291,21 +298,27 @@ def environments_of_workers_that_cannot_read(directory):
             dict(python_environment(), PYTHONPATH=os.pathsep.join([str(other.parent), tests]))]
 
 
-def test_workers_that_cannot_read_get_no_file(tmp_path, many_files):
-    with scheduler_and_workers(tmp_path, 1, others=environments_of_workers_that_cannot_read(tmp_path)) as (client, _):
-        words = ["--json", many_files]
-        assert_same_run(run_batch("--scheduler", client.scheduler.address, *words), run_quintrel_read(*words))
-
-
-def test_a_cluster_of_workers_that_cannot_read_ends_the_batch_at_once_naming_them(tmp_path, many_files):
-    with scheduler_and_workers(tmp_path, 0, others=environments_of_workers_that_cannot_read(tmp_path)) as (client, _):
+def test_workers_that_cannot_read_get_no_file_and_alone_end_the_batch_at_once_naming_them(tmp_path):
+    files = tmp_path / "files"
+    files.mkdir()
+    for copy in range(4):
+        for sample in ["code39.bmp", "i2of5.bmp", "pharmacode.bmp"]:
+            os.link(SAMPLES / sample, files / f"{copy}-{sample}")
+    words = ["--json", files]
+    with scheduler_and_workers(tmp_path, 0, others=environments_of_workers_that_cannot_read(tmp_path)) as (client,
+                                                                                                          started):
         lacking, other = sorted(client.scheduler_info()["workers"], key=lambda address: client.run(
             lambda: os.environ["PYTHONPATH"].count(os.pathsep), workers=[address])[address])
-        batch = run_batch("--scheduler", client.scheduler.address, "--json", many_files)
-    assert batch.returncode == 5
-    assert batch.stdout == b""
-    assert batch.stderr.decode().splitlines() == [
+        alone = run_batch("--scheduler", client.scheduler.address, *words)
+        # One worker that can read joins them: every task goes to it.
+        started.append(start_workers(tmp_path, 1, python_environment()))
+        client.wait_for_workers(3, timeout=120)
+        beside = run_batch("--scheduler", client.scheduler.address, *words)
+    assert alone.returncode == 5
+    assert alone.stdout == b""
+    assert alone.stderr.decode().splitlines() == [
         "quintrel-batch: no worker of the cluster can read: " + "; ".join(sorted([
             f"{lacking} cannot import quintrel (ModuleNotFoundError: No module named 'quintrel')",
             f"{other} has quintrel 0.0.1, not {quintrel.__version__}"])) +
         "; the files not written were not read"]
+    assert_same_run(beside, run_quintrel_read(*words))
