@@ -45,8 +45,8 @@ bool Parse(int Count, char** Words, Request& Into)
     if (Count != 8 && Count != 9) return false;
     long long parent = 0, page = 0, dpi = 0, width = 0, height = 0;
     if (!Number(Words[2], 1, INT32_MAX, parent) || !Number(Words[3], 0, INT32_MAX, page) ||
-        !Number(Words[4], 1, INT32_MAX, dpi) || !Number(Words[5], 1, INT64_MAX, width) ||
-        !Number(Words[6], 1, INT64_MAX, height))
+        !Number(Words[4], 1, INT32_MAX, dpi) || !Number(Words[5], 1, INT32_MAX, width) ||
+        !Number(Words[6], 1, INT32_MAX, height))
         return false;
     const std::string mode = Words[7];
     if (mode != "images" && mode != "render") return false;
