@@ -38,8 +38,8 @@ target_link_libraries(quintrel_shared PRIVATE $<TARGET_PROPERTY:quintrel_reader,
 set_target_properties(quintrel_shared PROPERTIES EXPORT_NAME Quintrel)
 
 quintrel_shared_library(quintrel_pictures_shared quintrel_pictures quintrel-pictures)
-# The reader above, whose public API is all the picture files may use, and the format
-# libraries, which stay private.
-target_link_libraries(quintrel_pictures_shared PUBLIC quintrel_shared PRIVATE TIFF::TIFF PNG::PNG JPEG::JPEG ${CMAKE_DL_LIBS})
+# The reader above, whose public API is all the picture files may use. The format
+# libraries are linked by the decoder modules, not here.
+target_link_libraries(quintrel_pictures_shared PUBLIC quintrel_shared PRIVATE ${CMAKE_DL_LIBS})
 # It finds the reader beside it, wherever the prefix lies.
 set_target_properties(quintrel_pictures_shared PROPERTIES EXPORT_NAME Pictures INSTALL_RPATH "$ORIGIN")

@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #include <jpeglib.h>
 
+#define LIBJPEG_SONAME_NUMBER "62"
+
 namespace {
 
 using StdError = jpeg_error_mgr* (*)(jpeg_error_mgr*);
@@ -19,7 +21,12 @@ void DropMessage(j_common_ptr) {}
 
 extern "C" __attribute__((visibility("default"))) jpeg_error_mgr* jpeg_std_error(jpeg_error_mgr* Errors)
 {
-    static const auto libjpeg = reinterpret_cast<StdError>(dlsym(RTLD_NEXT, "jpeg_std_error"));
+    // libjpeg comes in with the JPEG or PDF module, opened locally: asked for by its
+    // name, since RTLD_NEXT sees only the global scope.
+    static const auto libjpeg = [] {
+        void* library = dlopen("libjpeg.so." LIBJPEG_SONAME_NUMBER, RTLD_LAZY | RTLD_NOLOAD);
+        return reinterpret_cast<StdError>(dlsym(library != nullptr ? library : RTLD_NEXT, "jpeg_std_error"));
+    }();
     libjpeg(Errors);
     Errors->output_message = DropMessage;
     return Errors;

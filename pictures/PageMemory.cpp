@@ -85,3 +85,13 @@ std::int32_t DpiFromPerMetre(double PerMetre) { return DpiOf(PerMetre * 0.0254);
 std::int32_t DpiFromPerCentimetre(double PerCentimetre) { return DpiOf(PerCentimetre * 2.54); }
 
 } // namespace quintrel::pictures
+
+namespace quintrel {
+
+// Here rather than with PictureFile: the decoder modules make pages too.
+Page::Page(ImageView View, std::int32_t Number, std::int32_t Resolution, std::shared_ptr<const void> Pixels)
+    : pixels_(std::move(Pixels)), view_(View), number_(Number), resolution_(Resolution)
+{
+}
+
+} // namespace quintrel

@@ -1,11 +1,10 @@
 #include "BmpDecoder.h"
+#include "DecoderModules.h"
 #include "FileBytes.h"
-#include "JpegDecoder.h"
+#include "OnePage.h"
 #include "PageSource.h"
 #include "PdfDecoder.h"
-#include "PngDecoder.h"
 #include "PnmDecoder.h"
-#include "TiffDecoder.h"
 
 #include "quintrel/Error.h"
 
@@ -33,34 +32,21 @@ bool HoldsPdfHeader(std::span<const std::uint8_t> Head)
     return std::search(head.begin(), head.end(), Header.begin(), Header.end()) != head.end();
 }
 
-// BMP, PNG, JPEG and PNM files: one page, decoded from the whole file in memory.
-class SinglePage final : public PageSource {
-public:
-    SinglePage(PictureFormat Format, std::shared_ptr<const HeldBytes> File, const PictureOptions& Options)
-        : format_(Format), file_(std::move(File)), options_(Options)
-    {
-    }
+bool DecodedByModule(PictureFormat Format)
+{
+    return Format == PictureFormat::Tiff || Format == PictureFormat::Png || Format == PictureFormat::Jpeg;
+}
 
-    std::int32_t PageCount() const override { return 1; }
-
-    Page DecodePage(std::int32_t) override
-    {
-        switch (format_) {
-        case PictureFormat::Bmp: return pictures::DecodeBmp(file_, options_);
-        case PictureFormat::Pnm: return pictures::DecodePnm(file_, options_);
-        case PictureFormat::Png: return pictures::DecodePng(file_->Bytes, options_);
-        case PictureFormat::Jpeg: return pictures::DecodeJpeg(file_->Bytes, options_);
-        case PictureFormat::Tiff:
-        case PictureFormat::Pdf: break;
-        }
-        throw Error("a picture of several pages was taken for one of one page");
-    }
-
-private:
-    PictureFormat format_;
-    std::shared_ptr<const HeldBytes> file_;
-    PictureOptions options_;
-};
+// BMP and PNM files are decoded here, TIFF, PNG and JPEG ones by their modules, PDF
+// pages by the PDF module.
+std::unique_ptr<PageSource> OpenHeldFile(PictureFormat Format, std::shared_ptr<const HeldBytes> Held,
+                                         const PictureOptions& Options)
+{
+    if (Format == PictureFormat::Pdf) return pictures::OpenPdf(std::move(Held), Options);
+    if (DecodedByModule(Format)) return pictures::DecoderModuleFor(Format).OpenHeld(std::move(Held), Options);
+    return std::make_unique<pictures::OnePage>(Format == PictureFormat::Bmp ? pictures::DecodeBmp : pictures::DecodePnm,
+                                               std::move(Held), Options);
+}
 
 PictureFormat RequireFormat(std::span<const std::uint8_t> Head)
 {
@@ -106,11 +92,6 @@ std::optional<PictureFormat> PictureFormatOf(std::span<const std::uint8_t> Head)
     return std::nullopt;
 }
 
-Page::Page(ImageView View, std::int32_t Number, std::int32_t Resolution, std::shared_ptr<const void> Pixels)
-    : pixels_(std::move(Pixels)), view_(View), number_(Number), resolution_(Resolution)
-{
-}
-
 PictureFile::PictureFile(PictureFormat Format, std::unique_ptr<PageSource> Source)
     : format_(Format), source_(std::move(Source))
 {
@@ -125,17 +106,17 @@ PictureFile PictureFile::Open(const std::filesystem::path& Path, const PictureOp
     RequireOptions(Options);
     const PictureFormat format = RequireFormat(pictures::ReadHead(Path));
     // Files of many pages are read a page at a time, never held whole.
-    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(Path, Options));
     if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(Path, Options));
-    return PictureFile(format, std::make_unique<SinglePage>(format, pictures::ReadWhole(Path, Options), Options));
+    if (DecodedByModule(format))
+        if (const auto open = pictures::DecoderModuleFor(format).OpenPath; open != nullptr)
+            return PictureFile(format, open(Path, Options));
+    return PictureFile(format, OpenHeldFile(format, pictures::ReadWhole(Path, Options), Options));
 }
 
 PictureFile PictureFile::FromHeld(std::shared_ptr<const HeldBytes> Held, const PictureOptions& Options)
 {
     const PictureFormat format = RequireFormat(Held->Bytes);
-    if (format == PictureFormat::Tiff) return PictureFile(format, pictures::OpenTiff(std::move(Held), Options));
-    if (format == PictureFormat::Pdf) return PictureFile(format, pictures::OpenPdf(std::move(Held), Options));
-    return PictureFile(format, std::make_unique<SinglePage>(format, std::move(Held), Options));
+    return PictureFile(format, OpenHeldFile(format, std::move(Held), Options));
 }
 
 std::uint64_t LargestWholeFile(const PictureOptions& Options) { return 4 * Options.MaxPageBytes; }
