@@ -1,11 +1,12 @@
 # What `cmake --install` puts under the prefix, in the components that become the
 # Debian packages (cmake/QuintrelPackage.cmake):
 #   Library      libquintrel.so.0
-#   Pictures     libquintrel-pictures.so.0, the PDF module and its renderer program
+#   Pictures     libquintrel-pictures.so.0, the TIFF, PNG, JPEG and PDF modules and the
+#                PDF module's renderer program
 #                (installed by pictures/ into ${CMAKE_INSTALL_LIBDIR}/quintrel)
 #   Development  the headers, the libraries' .so links, the CMake package, the .pc files
 #   Tools        quintrel-read, its manual and the annotation module (installed by batch/
-#                beside the PDF module)
+#                beside the decoder modules)
 #   Python       the module, quintrel-batch and its manual (python/, docs/)
 #   Gui          the window program and its menu entry
 include(GNUInstallDirs)

@@ -2,7 +2,7 @@
 # library. They install under the build's own prefix, which the modules' places were
 # compiled with.
 #   Library      libquintrel0            libquintrel.so.0
-#   Pictures     libquintrel-pictures0   libquintrel-pictures.so.0, the PDF module it opens and its renderer
+#   Pictures     libquintrel-pictures0   libquintrel-pictures.so.0, the decoder modules it opens, the PDF renderer
 #   Development  libquintrel-dev         headers, CMake package, pkg-config files
 #   Tools        quintrel-tools          quintrel-read, its manual and the annotation module
 #   Python       python3-quintrel        the module, quintrel-batch and its manual
@@ -57,7 +57,7 @@ set(about "Quintrel reads one-dimensional barcodes in scanned documents: Interle
 quintrel_package(Library libquintrel0 libs "barcode reader for scanned documents - library"
     "${about}\n.\nThis package holds the C++ library that reads the codes in pixels held in\nmemory.")
 quintrel_package(Pictures libquintrel-pictures0 libs "barcode reader for scanned documents - picture files"
-    "${about}\n.\nThis package holds the library that reads the pages of BMP, TIFF, PNG, JPEG,\nPNM and PDF files for it, and the module and program that draw PDF pages with\npoppler."
+    "${about}\n.\nThis package holds the library that reads the pages of BMP, TIFF, PNG, JPEG,\nPNM and PDF files for it, and the modules it opens on the first file of their\nkind: TIFF, PNG and JPEG files decoded by libtiff, libpng and libjpeg, PDF\npages by poppler, drawn by a program of their own."
     libquintrel0)
 quintrel_package(Development libquintrel-dev libdevel "barcode reader for scanned documents - development files"
     "${about}\n.\nThis package holds the C++ headers, the CMake package and the pkg-config\nfiles."
@@ -70,7 +70,7 @@ quintrel_package(Python python3-quintrel python "barcode reader for scanned docu
 quintrel_package(Gui quintrel-gui graphics "barcode reader for scanned documents - window"
     "${about}\n.\nThis package holds the window program, which shows a picture with the codes\nit finds framed on it.")
 
-# The Python module links its own copy of the reader and opens the PDF module; it needs
+# The Python module links its own copy of the reader and opens the decoder modules; it needs
 # the Python it was built for (its ABI is one minor version's) and numpy. Only
 # quintrel-batch needs Dask.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -20,8 +20,15 @@ std::vector<std::filesystem::path> ModuleCandidates(const char* EnvironmentVaria
             candidates.push_back(Candidate);
     };
     Dl_info self{};
-    if (dladdr(reinterpret_cast<const void*>(&ModuleCandidates), &self) != 0 && self.dli_fname != nullptr)
-        add(std::filesystem::path(self.dli_fname).parent_path() / FileName);
+    if (dladdr(reinterpret_cast<const void*>(&ModuleCandidates), &self) != 0 && self.dli_fname != nullptr) {
+        const std::filesystem::path folder = std::filesystem::path(self.dli_fname).parent_path();
+        add(folder / FileName);
+        // Installed, the modules lie in one folder under the prefix, found from the
+        // library's, the programs' or the Python package's, whichever holds this code,
+        // so that an install works under any prefix and wherever it is moved.
+        for (const char* modules : {QUINTREL_MODULES_FROM_LIBDIR, QUINTREL_MODULES_FROM_BINDIR, QUINTREL_MODULES_FROM_PYTHON})
+            add((folder / modules / FileName).lexically_normal());
+    }
     std::error_code failure;
     if (const auto program = std::filesystem::read_symlink("/proc/self/exe", failure); !failure)
         add(program.parent_path() / FileName);

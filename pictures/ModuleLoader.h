@@ -8,7 +8,8 @@ namespace quintrel::pictures {
 
 // Where a module file named FileName may be: the path EnvironmentVariable holds, alone,
 // when it is set; otherwise beside the object that holds this code (a library or a
-// program linked with it), beside the running program, then Others, each once.
+// program linked with it), in the installed modules' folder found from that object,
+// beside the running program, then Others, each once.
 std::vector<std::filesystem::path> ModuleCandidates(const char* EnvironmentVariable, const char* FileName,
                                                     const std::vector<std::filesystem::path>& Others);
 

@@ -15,12 +15,6 @@ qt6-base-dev
 qt6-base-dev-tools
 libgl-dev
 libtiff-dev
-libwebp-dev
-liblerc-dev
-libjbig-dev
-libzstd-dev
-liblzma-dev
-libdeflate-dev
 libpng-dev
 libjpeg62-turbo-dev
 libpoppler-cpp-dev

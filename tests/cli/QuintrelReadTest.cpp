@@ -317,6 +317,21 @@ TEST_F(QuintrelReadTest, APipeNamedAsAPictureIsReportedNotWaitedOn)
     EXPECT_NE(run.Out.find(good + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
 }
 
+// A picture whose decoder is a module that cannot be found is named with the module's
+// reason; every other file is still read.
+TEST_F(QuintrelReadTest, AMissingDecoderModuleIsNamedAndEveryOtherFileIsStillRead)
+{
+    const std::string good = WriteSymbol("good.bmp", SymbolCases[0]);
+    const std::string png = Path("good.png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/convert"), Args({good, png})), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUINTREL_PNG_MODULE"), QStringLiteral("/nonexistent/quintrel-png.so"));
+    const ProgramRun run = RunReader(Args({png, good}), environment);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, png + ": PNG pictures need the PNG module, not found at /nonexistent/quintrel-png.so\n");
+    EXPECT_NE(run.Out.find(good + "\nTotal Codes Found: 1\n"), std::string::npos) << run.Out;
+}
+
 TEST_F(QuintrelReadTest, ExitStatusTellsWhatHappened)
 {
     const std::string good = WriteSymbol("good.bmp", SymbolCases[0]);

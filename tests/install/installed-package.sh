@@ -5,7 +5,8 @@
 # samples/ and must give the installed quintrel-read's results; the reader alone must
 # bring none of the picture-file libraries. Each manual must name every option. The
 # installed quintrel-batch finds its package with no PYTHONPATH, and other Python programs
-# with the PYTHONPATH line the install prints. QUINTREL_PYTHON_PRELOAD, when set, is the
+# with the PYTHONPATH line the install prints. The installed programs open the picture
+# decoders' modules of the prefix. QUINTREL_PYTHON_PRELOAD, when set, is the
 # sanitizers' runtime that a sanitized Python module needs.
 # Usage: installed-package.sh CMAKE NINJA CXX BUILD SOURCE VERSION
 set -eu
@@ -130,6 +131,34 @@ for drawing in --pdf-dpi=300 --pdf-render; do
     QUINTREL_PDF_MODULE=$pdf_module "$prefix/bin/quintrel-read" --type code39 "$drawing" "$scratch/code39.pdf" |
         grep -q "QUINTREL-39L" || fail "the installed quintrel-read does not read code39.pdf ($drawing)"
 done
+# The picture decoders are modules in the prefix's lib/quintrel, each linked against the
+# system's library for its format; quintrel-read and the pictures library link none of
+# those libraries, so that a program reading a BMP starts without them.
+for object in "$prefix/bin/quintrel-read" "$libdir/libquintrel-pictures.so.0"; do
+    if readelf -d "$object" | grep -E "NEEDED.*(libtiff|libpng|libjpeg|poppler)"; then
+        fail "$object links a picture format's library"
+    fi
+done
+for module in tiff:libtiff png:libpng jpeg:libjpeg pdf:libpoppler; do
+    readelf -d "$libdir/quintrel/quintrel-${module%%:*}.so" | grep -q "NEEDED.*\[${module#*:}" ||
+        fail "quintrel-${module%%:*}.so does not link ${module#*:}"
+done
+# Each installed program opens the modules of this prefix (not the one the build was
+# configured for, nor the build tree's), from wherever it lies in the prefix.
+opens_prefix_modules() {
+    kind=$1
+    shift
+    (export LD_DEBUG=files && "$@") >/dev/null 2>"$scratch/loaded.log" || fail "$* with LD_DEBUG=files"
+    grep -q "file=$libdir/quintrel/quintrel-$kind.so " "$scratch/loaded.log" ||
+        fail "$* opens no quintrel-$kind.so from $libdir/quintrel: $(grep -o 'file=[^ ]*quintrel-[a-z]*\.so' "$scratch/loaded.log")"
+}
+for kind in tiff:tif png:png jpeg:jpg; do
+    convert "$source/samples/code39.bmp" "$scratch/code39.${kind#*:}"
+    opens_prefix_modules "${kind%%:*}" "$prefix/bin/quintrel-read" --type code39 "$scratch/code39.${kind#*:}"
+done
+opens_prefix_modules png "$scratch/examples/read_pages" "$scratch/code39.png" code39
+(cd / && opens_prefix_modules png run_python "$prefix/bin/quintrel-batch" -j 1 --type code39 "$scratch/code39.png")
+
 # Python: quintrel-batch from another folder with no PYTHONPATH reads as quintrel-read
 # does; other programs import the package from the folder the install names.
 python_path=$(sed -n 's/^-- Python programs import quintrel with: export PYTHONPATH=//p' "$scratch/install.log")

@@ -21,15 +21,6 @@
 namespace quintrel::testing {
 namespace {
 
-bool PopplerMapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libpoppler") != std::string::npos) return true;
-    return false;
-}
-
 class PdfModule : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -39,12 +30,12 @@ TEST_F(PdfModule, IsOpenedOnlyWhenAPdfIsMet)
 {
     EXPECT_EXIT(
         {
-            const bool before = PopplerMapped();
+            const bool before = Mapped("libpoppler");
             static_cast<void>(PictureFile::FromBytes({'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0})
                                   .DecodePage(0));
-            const bool afterAnother = PopplerMapped();
+            const bool afterAnother = Mapped("libpoppler");
             const Page page = PictureFile::FromBytes(PdfOfPoints(60, 40)).DecodePage(0);
-            std::exit(!before && !afterAnother && PopplerMapped() && page.View().Width() > 0 ? 0 : 1);
+            std::exit(!before && !afterAnother && Mapped("libpoppler") && page.View().Width() > 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -58,6 +58,15 @@ void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes)
     if (!out) throw std::runtime_error("cannot write " + Path);
 }
 
+bool Mapped(const std::string& Name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(Name) != std::string::npos) return true;
+    return false;
+}
+
 std::size_t BarMask::BarCount() const
 {
     std::size_t count = 0;

@@ -30,6 +30,9 @@ void RunTool(const std::vector<std::string>& Args);
 
 void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes);
 
+// Whether a file whose path holds Name is mapped into this process.
+bool Mapped(const std::string& Name);
+
 // A page as bars and paper, one byte a pixel (1 for a bar): 1-bit pages by their bar
 // bit, others thresholded with Otsu's method.
 struct BarMask {
