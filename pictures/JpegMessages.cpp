@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <jpeglib.h>
 
-#define LIBJPEG_SONAME_NUMBER "62"
+// libjpeg's soname carries the version of its API: libjpeg.so.62 for JPEG_LIB_VERSION 62.
+#define QUINTREL_TEXT(Number) #Number
+#define QUINTREL_LIBJPEG_SONAME(Version) "libjpeg.so." QUINTREL_TEXT(Version)
 
 namespace {
 
@@ -24,7 +26,7 @@ extern "C" __attribute__((visibility("default"))) jpeg_error_mgr* jpeg_std_error
     // libjpeg comes in with the JPEG or PDF module, opened locally: asked for by its
     // name, since RTLD_NEXT sees only the global scope.
     static const auto libjpeg = [] {
-        void* library = dlopen("libjpeg.so." LIBJPEG_SONAME_NUMBER, RTLD_LAZY | RTLD_NOLOAD);
+        void* library = dlopen(QUINTREL_LIBJPEG_SONAME(JPEG_LIB_VERSION), RTLD_LAZY | RTLD_NOLOAD);
         return reinterpret_cast<StdError>(dlsym(library != nullptr ? library : RTLD_NEXT, "jpeg_std_error"));
     }();
     libjpeg(Errors);

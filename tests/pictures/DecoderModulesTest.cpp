@@ -96,7 +96,7 @@ TEST(DecoderModuleFile, NotAModuleIsAClearError)
         std::string Module;
         std::string Message;
     } cases[] = {
-        {"not a shared object", __FILE__, std::string("^the PNG module at ") + __FILE__ + " cannot be loaded: .+$"},
+        {"a picture", QUINTREL_NOT_A_MODULE, std::string("^the PNG module at ") + QUINTREL_NOT_A_MODULE + " cannot be loaded: .+$"},
         {"the PDF module", QUINTREL_PDF_MODULE_FILE,
          std::string("^the PNG module at ") + QUINTREL_PDF_MODULE_FILE + " is not one this library can use$"},
     };
