@@ -81,6 +81,8 @@ std::optional<Fit> FitStart(const LineElements& Line, std::size_t First)
 {
     if (First == 0 || First + CharacterElements > Line.Size() || Line.IsBar(First - 1)) return std::nullopt;
     if (Line.Width(First - 1) < LeastQuietToFirstPair * (Line.Width(First) + Line.Width(First + 1))) return std::nullopt;
+    if (!NearPattern(Line, First, std::span(Patterns).subspan(StartA, StartC - StartA + 1), CharacterModules))
+        return std::nullopt;
     const std::optional<Fit> fit = FitCharacter(Line, First, 0);
     if (!fit || fit->Value < StartA || fit->Value > StartC ||
         !QuietZoneBeside(Line, First - 1, First, fit->Width / CharacterModules))

@@ -29,4 +29,10 @@ std::optional<DistanceFit> FitByEdgeDistances(const LineElements& Line, std::siz
                                                std::span<const SixWidths> Patterns, float CharacterModules,
                                                float Module);
 
+// Whether the six elements from First on (the first a bar) lie within half a module of one
+// of Candidates at every distance, as a fit to it needs: a few comparisons that pass over
+// most places before the whole table is fitted.
+bool NearPattern(const LineElements& Line, std::size_t First, std::span<const SixWidths> Candidates,
+                 float CharacterModules);
+
 } // namespace quintrel
