@@ -83,6 +83,9 @@ def score_page(truths: list[dict], codes: list[dict], asked: set[str] | None, pe
                     (peer or not code.get("code32") or code["code32"] == truths[i]["code32"]):
                 matched = i
                 break
+            if not peer and _code39_with_its_code32(truths[i], code):
+                matched = i
+                break
         if matched is not None:
             if matched in score.found:
                 score.repeats += 1
@@ -103,6 +106,13 @@ def score_page(truths: list[dict], codes: list[dict], asked: set[str] | None, pe
             score.prefixes += 1
         score.notes.append(f"misread {code.get('type')} {text!r} over {truth['type']} {truth['data']!r}")
     return score
+
+
+def _code39_with_its_code32(truth: dict, code: dict) -> bool:
+    """Code 32 bars read as the Code 39 they are, with their Code 32 reading beside: what a
+    read that asks for every type (pharma not by name) owes a Code 32."""
+    return (truth["type"] == "pharma" and code.get("type") == "code39" and code.get("data") == truth["code39_text"]
+            and (code.get("readings") or {}).get("code32") == truth["code32"])
 
 
 def _other_type_reading(truth: dict, code: dict, asked: set[str] | None) -> bool:

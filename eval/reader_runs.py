@@ -42,7 +42,7 @@ def page_of(line: dict, run_type: str | None) -> ReaderPage:
     for code in line.get("codes") or []:
         codes.append({"type": code.get("type") or run_type, "data": code.get("data", ""),
                       "area": code.get("area"), "orientation": code.get("orientation"),
-                      "code32": code.get("code32")})
+                      "code32": code.get("code32"), "readings": code.get("readings")})
     return ReaderPage(codes, line.get("elapsed_ms"), line.get("error"))
 
 

@@ -42,6 +42,9 @@ def code(reading, data, area, **more):
     ([code("code39", "3PRM8N", ON_PHARMA)], set(), False, set(), {"other_type": 1}),
     # ... but a read that asked for pharma too owed it the pharma reading
     ([code("code39", "3PRM8N", ON_PHARMA)], ALL, False, set(), {"misreads": 1}),
+    # which a Code 39 with its Code 32 reading beside gives, as a read of every type does
+    ([code("code39", "3PRM8N", ON_PHARMA, readings={"code32": "A123456788"})], ALL, False, {1}, {}),
+    ([code("code39", "3PRM8N", ON_PHARMA, readings={"code32": "A023456788"})], ALL, False, set(), {"misreads": 1}),
     # the window's pharma conversion of plain Code 39 bars, asked for alone
     ([code("pharma", "10621", ON_CODE39)], set(), False, set(), {"other_type": 1}),  # B, C, X after the A
     # Interleaved 2 of 5 out of Code 39 bars is never right
