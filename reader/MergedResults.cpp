@@ -18,6 +18,24 @@ Rect Union(const Rect& A, const Rect& B)
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
+// Where the band that read a code crossed it: its bars' span, and the band's rows (the
+// picture's columns for a code turned a quarter).
+Rect ReachOf(const Barcode& Code)
+{
+    const Rect place = PlaceOf(Code.Area);
+    if (Code.Orientation % 180 == 0) return {place.Left, Code.BandFirst, place.Right, Code.BandLast + 1};
+    return {Code.BandFirst, place.Top, Code.BandLast + 1, place.Bottom};
+}
+
+// Whether two reads of one text are one code: their areas touch, or the band of one
+// crossed the other's area. Bars that run into a halftone can have their area measured
+// beside them, though the band that read them crossed them.
+bool OnePlace(const Barcode& A, const Barcode& B)
+{
+    const Rect a = PlaceOf(A.Area), b = PlaceOf(B.Area);
+    return OverlapOrTouch(a, b) || Overlap(ReachOf(A), b) || Overlap(ReachOf(B), a);
+}
+
 bool WithAddOn(const Barcode& Longer, const Barcode& Shorter)
 {
     return Longer.Type == Shorter.Type && WithAddOn(Longer.Text, Longer.Readings, Shorter.Text);
@@ -56,7 +74,7 @@ void MergedResults::Add(Barcode Result)
 {
     for (Barcode& found : results_) {
         const bool same = found.Type == Result.Type && found.Text == Result.Text;
-        if (same && OverlapOrTouch(PlaceOf(found.Area), PlaceOf(Result.Area))) {
+        if (same && OnePlace(found, Result)) {
             found.Area = Union(found.Area, Result.Area);
             return;
         }
