@@ -34,6 +34,11 @@ import scores
 ROOT = Path(__file__).resolve().parent.parent
 ALL_TYPES = set(reader_runs.TYPES)
 PEER_TITLES = {"zxing": "zxing-cpp", "zbar": "ZBar"}
+# The corpora of one symbology family each, read with --NAME and --NAME-fast: the name,
+# the symbologies as the report names them, and the corpus's generator.
+LINEAR_CORPORA = [("code128", "Code 128", code128_corpus),
+                  ("code93-codabar", "Code 93 and Codabar", code93_codabar_corpus),
+                  ("ean", "EAN and UPC", ean_corpus)]
 
 
 @dataclass(frozen=True)
@@ -322,9 +327,9 @@ def targets(degraded: dict, orientation: dict, check: dict, formats: dict, defau
     return rows
 
 
-def linear_targets(found: dict, reads: list[str], symbologies: str = "Code 128") -> list:
-    """Each read of the Code 128 corpus, or of another of its slices (symbologies names it):
-    every slice at least 5 points above the better peer or 100 %, no false positive on the
+def linear_targets(found: dict, reads: list[str], symbologies: str) -> list:
+    """Each read of one symbology family's corpus, on the Code 128 corpus's slices: every
+    slice at least 5 points above the better peer or 100 %, no false positive on the
     code-free pages, no misread."""
     rows = []
     for title in reads:
@@ -419,28 +424,17 @@ def main() -> None:
         found["photos"] = evaluate_readers(evaluation, modes, ["zxing", "zbar"], pages,
                                            [s.name for s in photo_corpus.SHOTS])
         peer_wins(evaluation, found["photos"], default.title, pages)
-    code128_reads = [QuintrelRead("Code 128 read", tuple(shlex.split(args.code128))),
-                     QuintrelRead("Code 128 fast read", tuple(shlex.split(args.code128_fast)))]
-    if "code128" in names:
-        pages = corpus_files.load_truth(root / "code128")
-        corpus_header(evaluation, "code128", root / "code128", pages)
-        found["code128"] = evaluate_readers(evaluation, code128_reads, ["zxing", "zbar"], pages,
-                                            [f.name for f in code128_corpus.SLICES], "code128")
-    code93_codabar_reads = [QuintrelRead("Code 93 and Codabar read", tuple(shlex.split(args.code93_codabar))),
-                            QuintrelRead("Code 93 and Codabar fast read",
-                                         tuple(shlex.split(args.code93_codabar_fast)))]
-    if "code93-codabar" in names:
-        pages = corpus_files.load_truth(root / "code93-codabar")
-        corpus_header(evaluation, "code93-codabar", root / "code93-codabar", pages)
-        found["code93-codabar"] = evaluate_readers(evaluation, code93_codabar_reads, ["zxing", "zbar"], pages,
-                                                   [f.name for f in code93_codabar_corpus.SLICES], "code93-codabar")
-    ean_reads = [QuintrelRead("EAN and UPC read", tuple(shlex.split(args.ean))),
-                 QuintrelRead("EAN and UPC fast read", tuple(shlex.split(args.ean_fast)))]
-    if "ean" in names:
-        pages = corpus_files.load_truth(root / "ean")
-        corpus_header(evaluation, "ean", root / "ean", pages)
-        found["ean"] = evaluate_readers(evaluation, ean_reads, ["zxing", "zbar"], pages,
-                                        [f.name for f in ean_corpus.SLICES], "ean")
+    linear_reads = {}
+    for name, symbologies, corpus in LINEAR_CORPORA:
+        option = name.replace("-", "_")
+        linear_reads[name] = [QuintrelRead(f"{symbologies} read", tuple(shlex.split(getattr(args, option)))),
+                              QuintrelRead(f"{symbologies} fast read",
+                                           tuple(shlex.split(getattr(args, option + "_fast"))))]
+        if name in names:
+            pages = corpus_files.load_truth(root / name)
+            corpus_header(evaluation, name, root / name, pages)
+            found[name] = evaluate_readers(evaluation, linear_reads[name], ["zxing", "zbar"], pages,
+                                           [f.name for f in corpus.SLICES], name)
     evaluation.say("== targets ==")
     rows = []
     if any(n in names for n in ("orientation", "degraded", "formats")):
@@ -448,13 +442,9 @@ def main() -> None:
                         fast.title)
     if "photos" in names:
         rows += photo_targets(found["photos"], default.title)
-    if "code128" in names:
-        rows += linear_targets(found["code128"], [read.title for read in code128_reads])
-    if "code93-codabar" in names:
-        rows += linear_targets(found["code93-codabar"], [read.title for read in code93_codabar_reads],
-                               "Code 93 and Codabar")
-    if "ean" in names:
-        rows += linear_targets(found["ean"], [read.title for read in ean_reads], "EAN and UPC")
+    for name, symbologies, _ in LINEAR_CORPORA:
+        if name in names:
+            rows += linear_targets(found[name], [read.title for read in linear_reads[name]], symbologies)
     evaluation.say(report.targets_table(rows))
     evaluation.say()
     evaluation.say(f"evaluation: {time.monotonic() - started:.0f} s; corpora in {root}")

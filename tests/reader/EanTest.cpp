@@ -1,5 +1,6 @@
 #include "reader/symbologies/Ean.h"
 #include "tests/engine/DrawnSymbols.h"
+#include "tests/reader/EanDigits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace quintrel {
 namespace {
 
 using testing::DrawWithZint;
+using testing::WithEanDigit;
 using testing::MiddleRowRuns;
 using testing::WithInkSpread;
 
@@ -88,17 +90,6 @@ TEST(Ean, ReadsZintSymbolsWithInkSpreadAndErosion)
     }
 }
 
-// The elements of the digit at First replaced by Digit of the set Which at the same module width.
-RunList WithDigit(RunList Runs, std::size_t First, ean::Set Which, std::uint8_t Digit)
-{
-    std::int32_t width = 0;
-    for (std::size_t i = 0; i < ean::DigitElements; ++i) width += std::abs(Runs[First + i]);
-    const std::int32_t module = width / 7;
-    const auto pattern = ean::Pattern(Which, Digit);
-    for (std::size_t i = 0; i < ean::DigitElements; ++i) Runs[First + i] = (Runs[First + i] > 0 ? 1 : -1) * module * pattern[i];
-    return Runs;
-}
-
 // A changed check digit or data digit fails the check: no symbol. A 5-digit add-on whose
 // check fails is left off, and the symbol read without it.
 TEST(Ean, RejectsWhatItsCheckDigitDoesNotHold)
@@ -107,20 +98,20 @@ TEST(Ean, RejectsWhatItsCheckDigitDoesNotHold)
     // Quiet zone, start guard, six digits, middle guard, six digits (the check digit last).
     const RunList ean13 = Drawn(EanZint, "400638133393");
     const std::size_t check = 1 + 3 + 24 + 5 + 20;
-    EXPECT_TRUE(SymbolsOn(WithDigit(ean13, check, Set::R, 2)).empty());
-    EXPECT_TRUE(SymbolsOn(WithDigit(ean13, 1 + 3 + 24 + 5, Set::R, 4)).empty());  // 3 read as 4
-    EXPECT_TRUE(SymbolsOn(WithDigit(ean13, 1 + 3, Set::G, 0)).empty());        // the second digit's set changed
-    EXPECT_EQ(SymbolsOn(WithDigit(ean13, check, Set::R, 1)).size(), 1u);        // as drawn: the replacement is no fault
+    EXPECT_TRUE(SymbolsOn(WithEanDigit(ean13, check, Set::R, 2)).empty());
+    EXPECT_TRUE(SymbolsOn(WithEanDigit(ean13, 1 + 3 + 24 + 5, Set::R, 4)).empty());  // 3 read as 4
+    EXPECT_TRUE(SymbolsOn(WithEanDigit(ean13, 1 + 3, Set::G, 0)).empty());        // the second digit's set changed
+    EXPECT_EQ(SymbolsOn(WithEanDigit(ean13, check, Set::R, 1)).size(), 1u);        // as drawn: the replacement is no fault
     // A UPC-E's check digit lies in its digits' sets: one set changed, and no check holds.
     const RunList upcE = Drawn(UpcEZint, "0425261");
-    EXPECT_TRUE(SymbolsOn(WithDigit(upcE, 1 + 3, Set::L, 4)).empty());
+    EXPECT_TRUE(SymbolsOn(WithEanDigit(upcE, 1 + 3, Set::L, 4)).empty());
 
     const RunList withAddOn = Drawn(EanZint, "400638133393+12345");
     const std::vector<ean::LineSymbol> read = SymbolsOn(withAddOn);
     ASSERT_EQ(read.size(), 1u);
     // The add-on's last digit, 5, after its guard and four digits with their delineators.
     const std::size_t lastAddOnDigit = read.front().Last - 3;
-    const std::vector<ean::LineSymbol> changed = SymbolsOn(WithDigit(withAddOn, lastAddOnDigit, Set::L, 6));
+    const std::vector<ean::LineSymbol> changed = SymbolsOn(WithEanDigit(withAddOn, lastAddOnDigit, Set::L, 6));
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(ean::Data(changed.front()), "4006381333931");
 }

@@ -7,6 +7,7 @@
 #include "reader/symbologies/Ean.h"
 #include "dibunit/DIB.h"
 #include "tests/engine/DrawnSymbols.h"
+#include "tests/reader/EanDigits.h"
 #include "tests/support/MonoPage.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace quintrel {
 namespace {
 
 using testing::DrawWithZint;
+using testing::WithEanDigit;
 using testing::MonoPage;
 
 // The degradations of a scan, each a small deterministic operation on a picture.
@@ -941,17 +943,6 @@ TEST(EanRead, ReportsTheTypeAskedFor)
             EXPECT_EQ(found[0].Text, asked.Text);
             EXPECT_EQ(found[0].Raw, asked.Symbol.Raw);
         }
-}
-
-// The runs with the digit whose four elements begin at First drawn as Digit of the set Which.
-RunList WithEanDigit(RunList Runs, std::size_t First, ean::Set Which, std::uint8_t Digit)
-{
-    std::int32_t width = 0;
-    for (std::size_t i = 0; i < ean::DigitElements; ++i) width += std::abs(Runs[First + i]);
-    const std::int32_t module = width / 7;
-    const auto pattern = ean::Pattern(Which, Digit);
-    for (std::size_t i = 0; i < ean::DigitElements; ++i) Runs[First + i] = (Runs[First + i] > 0 ? 1 : -1) * module * pattern[i];
-    return Runs;
 }
 
 // A wrong check digit, or a data digit changed, and nothing is read; an add-on whose check
