@@ -238,7 +238,14 @@ class _Batch:
     def settle(self, future, sent, alone):
         self.running_alone = False
         if future.status == "finished":
-            for index, outcome in zip(sent, future.result()):
+            try:
+                outcomes = future.result()
+            except KilledWorker as failure:
+                # Its worker died before the result was taken, and the task, run again,
+                # killed its next workers too.
+                self.settle_failure(failure, sent, alone)
+                return
+            for index, outcome in zip(sent, outcomes):
                 self.store(index, outcome)
         elif future.status == "error":
             self.settle_failure(future.exception(), sent, alone)
