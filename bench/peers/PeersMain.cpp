@@ -55,6 +55,7 @@ enum ReaderKind {
     rkTiffDecode,       // the decoding alone
     rkZXingDefaults,
     rkZXingNoRotation,
+    rkZXingOurFormats,  // zxing-cpp reading every format of the default read, rotation on
     rkZBar,
     ReaderKinds
 };
@@ -86,14 +87,42 @@ std::string Code32Text(std::int32_t Number)
     return Text;
 }
 
-// Our codes named as the peers name them: ITF or Code39 and the text of the bars.
+// The zxing-cpp format of each of our types: Code 39's readings are Code 39 symbols, and
+// a GS1-128 is a Code 128.
+ZXing::BarcodeFormat PeerFormat(BarcodeType Type)
+{
+    switch (Type) {
+    case BarcodeType::I2of5: return ZXing::BarcodeFormat::ITF;
+    case BarcodeType::Code39:
+    case BarcodeType::Pharma:
+    case BarcodeType::Code39Ascii:
+    case BarcodeType::Pzn: return ZXing::BarcodeFormat::Code39;
+    case BarcodeType::Code128:
+    case BarcodeType::Gs1_128: return ZXing::BarcodeFormat::Code128;
+    case BarcodeType::Ean13: return ZXing::BarcodeFormat::EAN13;
+    case BarcodeType::Ean8: return ZXing::BarcodeFormat::EAN8;
+    case BarcodeType::UpcA: return ZXing::BarcodeFormat::UPCA;
+    case BarcodeType::UpcE: return ZXing::BarcodeFormat::UPCE;
+    case BarcodeType::Code93: return ZXing::BarcodeFormat::Code93;
+    case BarcodeType::Codabar: return ZXing::BarcodeFormat::Codabar;
+    }
+    return ZXing::BarcodeFormat::None;
+}
+
+// Every format our default read knows, for the peer to look for the same.
+constexpr ZXing::BarcodeFormats OurFormats = ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::Code39 |
+                                             ZXing::BarcodeFormat::Code93 | ZXing::BarcodeFormat::Codabar |
+                                             ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::EAN13 |
+                                             ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::UPCA |
+                                             ZXing::BarcodeFormat::UPCE;
+
+// Our codes named as the peers name them: their format and the text of the bars.
 CodeTexts OurCodes(const std::vector<Barcode>& Results)
 {
     CodeTexts Texts;
     for (const Barcode& Code : Results)
-        Texts.push_back(Code.Type == BarcodeType::I2of5    ? "ITF:" + Code.Text
-                        : Code.Type == BarcodeType::Pharma ? "Code39:" + Code32Text(std::stoi(Code.Text))
-                                                           : "Code39:" + Code.Text);
+        Texts.push_back(std::string(ZXing::ToString(PeerFormat(Code.Type))) + ":" +
+                        (Code.Type == BarcodeType::Pharma ? Code32Text(std::stoi(Code.Text)) : Code.Text));
     std::sort(Texts.begin(), Texts.end());
     return Texts;
 }
@@ -121,12 +150,20 @@ bool DownscaleWouldAbort(const GreyPage& Page)
     return std::min(Page.Width, Page.Height) >= ZXing::DecodeHints().downscaleThreshold();
 }
 
+// The window's peer: Interleaved 2 of 5 and Code 39, the window's symbologies.
 ZXing::DecodeHints ZXingHints(const GreyPage& Page, bool TryRotate)
 {
     return ZXing::DecodeHints()
         .setFormats(ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::Code39)
         .setTryRotate(TryRotate)
         .setTryDownscale(!DownscaleWouldAbort(Page));
+}
+
+// The default read's peer: every format it reads, every turn, no downscaled layers (our
+// read has none either).
+ZXing::DecodeHints ZXingHintsOfDefaultRead()
+{
+    return ZXing::DecodeHints().setFormats(OurFormats).setTryRotate(true).setTryDownscale(false);
 }
 
 CodeTexts ZXingRead(const GreyPage& Page, const ZXing::DecodeHints& Hints)
@@ -268,6 +305,8 @@ std::vector<Reader> ReadersOf(const BenchPage& Page, const GreyPage& Grey, const
     };
     if (!AllReaders) return Readers;
     Readers.push_back({rkOursDense, "quintrel, step 1", [&Page] { return OurCodes(ReadBmpBytes(Page.Bmp, DenseSweep())); }});
+    Readers.push_back({rkZXingOurFormats, "zxing-cpp, the default read's formats",
+                       [&Grey, Hints = ZXingHintsOfDefaultRead()] { return ZXingRead(Grey, Hints); }});
     Readers.push_back({rkOursFast, "quintrel --fast",
                        [&Page] { return OurCodes(ReadBarcodes(Page.MonoView(), ReaderOptions::Fast())); }});
     Readers.push_back({rkOursDefault, "quintrel, default read",
@@ -325,13 +364,13 @@ void PrintTargets(const PageResults& A4, const PageResults& A4Fine)
     PrintTarget("zxing-cpp no rotation / window read", T[rkZXingNoRotation] / T[rkOurs], ">=", 12);
     PrintTarget("zbar / window read", T[rkZBar] / T[rkOurs], ">=", 50);
     PrintTarget("window read step 1 / zxing-cpp defaults", T[rkOursDense] / T[rkZXingDefaults], "<=", 1);
-    PrintTarget("zxing-cpp defaults / --fast (same codes found)", T[rkZXingDefaults] / T[rkOursFast], ">=", 10,
-                FindsAtLeast(A4.Found[rkOursFast], A4.Found[rkZXingDefaults]));
-    PrintTarget("zxing-cpp defaults / default read (same codes found)", T[rkZXingDefaults] / T[rkOursDefault], ">=", 8,
-                FindsAtLeast(A4.Found[rkOursDefault], A4.Found[rkZXingDefaults]));
-    PrintTarget("zxing-cpp defaults / default read, grey page (same codes found)",
-                T[rkZXingDefaults] / T[rkOursDefaultGrey], ">=", 5,
-                FindsAtLeast(A4.Found[rkOursDefaultGrey], A4.Found[rkZXingDefaults]));
+    PrintTarget("zxing-cpp, same formats / --fast (same codes found)", T[rkZXingOurFormats] / T[rkOursFast], ">=", 10,
+                FindsAtLeast(A4.Found[rkOursFast], A4.Found[rkZXingOurFormats]));
+    PrintTarget("zxing-cpp, same formats / default read (same codes found)", T[rkZXingOurFormats] / T[rkOursDefault],
+                ">=", 8, FindsAtLeast(A4.Found[rkOursDefault], A4.Found[rkZXingOurFormats]));
+    PrintTarget("zxing-cpp, same formats / default read, grey (same codes found)",
+                T[rkZXingOurFormats] / T[rkOursDefaultGrey], ">=", 5,
+                FindsAtLeast(A4.Found[rkOursDefaultGrey], A4.Found[rkZXingOurFormats]));
     PrintTarget("zxing-cpp defaults / window read, grey page", T[rkZXingDefaults] / T[rkOursGrey], ">=", 10);
     std::printf("  EAN and UPC guards: default read %.2f times its time without them, grey page %.2f times\n",
                 T[rkOursDefault] / T[rkOursDefaultNoEan], T[rkOursDefaultGrey] / T[rkOursDefaultGreyNoEan]);
