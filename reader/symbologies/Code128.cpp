@@ -108,7 +108,13 @@ std::optional<float> StartModule(const LineElements& Line, std::size_t First)
 {
     const std::optional<Fit> start = FitStart(Line, First);
     if (!start) return std::nullopt;
-    return start->Width / CharacterModules;
+    const float module = start->Width / CharacterModules;
+    // A start pattern is common in print (a word's last strokes after a wide space): the
+    // robust read, which is costly, looks at one only when a character a symbol may hold
+    // next, data or check, follows it.
+    const std::optional<Fit> next = FitCharacter(Line, First + CharacterElements, module);
+    if (!next || next->Value >= StartA) return std::nullopt;
+    return module;
 }
 
 std::optional<LineSymbol> ReadLine(const LineElements& Line, std::size_t First, std::size_t MostValues)

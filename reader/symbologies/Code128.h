@@ -35,7 +35,8 @@ std::span<const std::uint8_t, CharacterElements> Pattern(std::uint8_t Value);
 // far: a character far wider or narrower than eleven of them is not one of the code's.
 std::optional<std::uint8_t> ReadCharacter(const LineElements& Line, std::size_t First, float Module);
 
-// The module width of a start character (A, B or C) at First with a quiet zone before it.
+// The module width of a start character (A, B or C) at First with a quiet zone before it
+// and a data or check character after it.
 std::optional<float> StartModule(const LineElements& Line, std::size_t First);
 
 // A symbol read along a line from quiet zone to quiet zone, its check character holding.
