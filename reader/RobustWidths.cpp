@@ -42,6 +42,23 @@ KindSums SumKinds(const LineElements& Line, std::size_t First, std::span<const s
     return sums;
 }
 
+// Whether every wide element is wider than every narrow one of its kind, as the classes'
+// tolerances imply: a few comparisons that spare most candidates the means and widenesses.
+bool WideOverNarrow(const LineElements& Line, std::size_t First, std::span<const std::uint8_t> Wide)
+{
+    std::array<float, 2> widestNarrow{};  // bars, spaces
+    std::array<float, 2> narrowestWide{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    for (std::size_t i = 0; i < Wide.size(); ++i) {
+        const std::size_t kind = Line.IsBar(First + i) ? 0 : 1;
+        const float width = Line.Width(First + i);
+        if (Wide[i] != 0)
+            narrowestWide[kind] = std::min(narrowestWide[kind], width);
+        else
+            widestNarrow[kind] = std::max(widestNarrow[kind], width);
+    }
+    return narrowestWide[0] > widestNarrow[0] && narrowestWide[1] > widestNarrow[1];
+}
+
 } // namespace
 
 void ElementWidths::Follow(const LineElements& Line, std::size_t First, std::span<const std::uint8_t> Wide,
@@ -72,7 +89,7 @@ void PatternClasses(std::int32_t Pattern, std::span<std::uint8_t> Wide)
 std::optional<ElementWidths> MeasureWidths(const LineElements& Line, std::size_t First,
                                            std::span<const std::uint8_t> Wide)
 {
-    if (First + Wide.size() > Line.Size()) return std::nullopt;
+    if (First + Wide.size() > Line.Size() || !WideOverNarrow(Line, First, Wide)) return std::nullopt;
     const KindSums sums = SumKinds(Line, First, Wide);
     ElementWidths widths{sums.Mean(0), sums.Mean(1), sums.Mean(2), sums.Mean(3)};
     if (sums.Count[0] == 0 || sums.Count[2] == 0 || (sums.Count[1] == 0 && sums.Count[3] == 0)) return std::nullopt;

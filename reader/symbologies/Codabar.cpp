@@ -71,9 +71,17 @@ std::optional<ElementWidths> MeasureStart(const LineElements& Line, std::size_t 
 {
     if (First == 0 || First + CharacterElements > Line.Size() || !Line.IsBar(First)) return std::nullopt;
     if (Line.Width(First - 1) < LeastQuietToFirstPair * (Line.Width(First) + Line.Width(First + 1))) return std::nullopt;
-    for (const char start : StartStops) {
-        std::array<std::uint8_t, CharacterElements> wide{};
-        PatternClasses(CodabarTable[static_cast<std::size_t>(ValueByCharacter(start, CodabarTable))].Pattern, wide);
+    // Every guard candidate tries the four: their classes are looked up once.
+    static const std::array<std::array<std::uint8_t, CharacterElements>, StartStops.size()> startClasses = [] {
+        std::array<std::array<std::uint8_t, CharacterElements>, StartStops.size()> classes{};
+        for (std::size_t i = 0; i < StartStops.size(); ++i)
+            PatternClasses(CodabarTable[static_cast<std::size_t>(ValueByCharacter(StartStops[i], CodabarTable))].Pattern,
+                           classes[i]);
+        return classes;
+    }();
+    for (std::size_t i = 0; i < StartStops.size(); ++i) {
+        const char start = StartStops[i];
+        std::array<std::uint8_t, CharacterElements> wide = startClasses[i];
         const std::optional<ElementWidths> widths = MeasureWidths(Line, First, wide);
         if (widths && IsQuietZone(Line, First - 1, *widths) && ReadCharacter(Line, First, *widths, wide) == start)
             return widths;

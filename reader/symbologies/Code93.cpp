@@ -59,6 +59,8 @@ std::optional<DistanceFit> FitStart(const LineElements& Line, std::size_t First)
 {
     if (First == 0 || First + CharacterElements > Line.Size() || Line.IsBar(First - 1)) return std::nullopt;
     if (Line.Width(First - 1) < LeastQuietToFirstPair * (Line.Width(First) + Line.Width(First + 1))) return std::nullopt;
+    // The start's own distances first: most candidates fail them, before the whole table is fitted.
+    if (!NearPattern(Line, First, std::span(Patterns).subspan(StartStop, 1), CharacterModules)) return std::nullopt;
     const std::optional<DistanceFit> fit = FitByEdgeDistances(Line, First, Patterns, CharacterModules, 0);
     if (!fit || fit->Pattern != StartStop || !QuietZoneBeside(Line, First - 1, First, fit->Width / CharacterModules))
         return std::nullopt;
