@@ -110,10 +110,12 @@ std::optional<float> StartModule(const LineElements& Line, std::size_t First)
     if (!start) return std::nullopt;
     const float module = start->Width / CharacterModules;
     // A start pattern is common in print (a word's last strokes after a wide space): the
-    // robust read, which is costly, looks at one only when a character a symbol may hold
-    // next, data or check, follows it.
+    // robust read, which is costly, looks at one only when the characters a symbol may
+    // hold next follow it: data or check, then data, check or the stop.
     const std::optional<Fit> next = FitCharacter(Line, First + CharacterElements, module);
     if (!next || next->Value >= StartA) return std::nullopt;
+    const std::optional<Fit> after = FitCharacter(Line, First + 2 * CharacterElements, module);
+    if (!after || (after->Value >= StartA && after->Value != Stop)) return std::nullopt;
     return module;
 }
 
