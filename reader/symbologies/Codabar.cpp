@@ -79,9 +79,18 @@ std::optional<ElementWidths> MeasureStart(const LineElements& Line, std::size_t 
                            classes[i]);
         return classes;
     }();
+    // Each start has one wide bar after its first and one narrow space beside its wide
+    // middle one, and every wide element must be wider than every narrow one of its kind:
+    // only the start whose wide bar is the widest there and whose narrow space the
+    // narrowest can fit, and only its widths are measured.
+    std::size_t widestBar = First + 2;
+    for (const std::size_t bar : {First + 4, First + 6})
+        if (Line.Width(bar) > Line.Width(widestBar)) widestBar = bar;
+    const std::size_t narrowSpace = Line.Width(First + 5) < Line.Width(First + 1) ? First + 5 : First + 1;
     for (std::size_t i = 0; i < StartStops.size(); ++i) {
         const char start = StartStops[i];
         std::array<std::uint8_t, CharacterElements> wide = startClasses[i];
+        if (wide[widestBar - First] == 0 || wide[narrowSpace - First] != 0) continue;
         const std::optional<ElementWidths> widths = MeasureWidths(Line, First, wide);
         if (widths && IsQuietZone(Line, First - 1, *widths) && ReadCharacter(Line, First, *widths, wide) == start)
             return widths;
