@@ -3,7 +3,9 @@
 #include "MonoPicture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace quintrel {
 namespace {
@@ -17,6 +19,27 @@ constexpr float InkQuantile = 0.9f;
 constexpr std::size_t InkBlock = 16;
 // Less difference than this between the most and the least ink is paper and its grain.
 constexpr float LeastPrintContrast = 0.15f;
+
+// Bytes a word holds.
+constexpr std::int32_t WordBytes = 8;
+
+// The sum of Count bytes from Level on, Count at most a word's: the word loaded at once and
+// its bytes added within it. A quarter turn's band adds a few bytes of every row of the
+// picture, where a loop would spend more on itself than on the bytes. The word must lie in
+// the row.
+std::int32_t SumOfFewBytes(const std::uint8_t* Level, std::int32_t Count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, Level, sizeof word);
+    if (Count < WordBytes) {
+        const auto bits = static_cast<unsigned>(8 * Count);
+        // The first bytes in memory: the low end of a little-endian word, the high end otherwise.
+        word &= std::endian::native == std::endian::little ? (std::uint64_t{1} << bits) - 1 : ~(~std::uint64_t{0} >> bits);
+    }
+    // Pairs of bytes into four 16-bit lanes, then the lanes into the top one.
+    word = (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+    return static_cast<std::int32_t>((word * 0x0001000100010001ull) >> 48);
+}
 
 } // namespace
 
@@ -102,7 +125,10 @@ void FramePixels::BandInk(std::int32_t FirstRow, std::int32_t LastRow, std::int3
             std::int32_t sum = 0;
             if (pixelBytes_ == 1) {
                 const std::uint8_t* level = grey_->Row(row);
-                for (std::int32_t column = first; column <= last; ++column) sum += level[column];
+                if (last - first < WordBytes && first + WordBytes <= grey_->Width())
+                    sum = SumOfFewBytes(level + first, last - first + 1);
+                else
+                    for (std::int32_t column = first; column <= last; ++column) sum += level[column];
             } else {
                 for (std::int32_t column = first; column <= last; ++column) sum += PictureLevel(column, row);
             }
