@@ -21,11 +21,14 @@ void ColumnStrip::Gather(const BitRows& Picture, std::int32_t First, std::int32_
         for (std::int32_t y0 = 0; y0 < Picture.Height; y0 += 8) {
             const std::int32_t rows = std::min(8, Picture.Height - y0);
             std::uint64_t block = 0;
-            for (std::int32_t r = 0; r < rows; ++r) {
-                const std::uint8_t* pixels = Picture.Row(y0 + r) + byte;
-                const unsigned eight = nextByte ? (pixels[0] << shift | pixels[1] >> (8 - shift)) & 0xFFu
-                                                : (pixels[0] << shift) & 0xFFu;
-                block |= std::uint64_t{eight} << (56 - 8 * r);
+            // Row by row down the picture, a stride at a time.
+            const std::uint8_t* pixels = Picture.Row(y0) + byte;
+            if (nextByte) {
+                for (std::int32_t r = 0; r < rows; ++r, pixels += Picture.Stride)
+                    block |= std::uint64_t{(pixels[0] << shift | pixels[1] >> (8 - shift)) & 0xFFu} << (56 - 8 * r);
+            } else {
+                for (std::int32_t r = 0; r < rows; ++r, pixels += Picture.Stride)
+                    block |= std::uint64_t{(pixels[0] << shift) & 0xFFu} << (56 - 8 * r);
             }
             block = TransposeBitBlock(block);
             for (std::int32_t c = 0; c < columns; ++c)

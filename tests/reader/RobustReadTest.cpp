@@ -1,6 +1,7 @@
 #include "quintrel/Quintrel.h"
 
 #include "reader/RobustElements.h"
+#include "reader/RobustFrame.h"
 #include "reader/RobustSymbols.h"
 #include "reader/symbologies/Code128.h"
 #include "reader/symbologies/Code93.h"
@@ -504,6 +505,33 @@ LineElements SpreadLine(const MonoPage& Symbol, std::int32_t Spread)
 
 // Every character decided against its own code's bars and spaces apart: any spread that
 // leaves a pixel to every element, at ratios 2 and 3, reads the same text.
+// A band's ink in a turned grey picture is its pixels' ink averaged over its rows, every
+// height of band and every place, the last columns of the picture among them.
+TEST(RobustFrame, AveragesAGreyBandInEveryTurn)
+{
+    constexpr std::int32_t Width = 21;
+    constexpr std::int32_t Height = 13;
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(Width * Height));
+    for (std::uint8_t& level : levels) level = static_cast<std::uint8_t>(random() % 256);
+    const ImageView picture(levels.data(), Width, Height, Width, PixelFormat::Grey8);
+    for (const std::int32_t degrees : {0, 90, 180, 270}) {
+        const FramePixels frame(picture, degrees);
+        for (std::int32_t rows = 1; rows <= 10; ++rows)
+            for (std::int32_t first = 0; first + rows <= frame.Height(); ++first) {
+                std::vector<float> band;
+                frame.BandInk(first, first + rows - 1, 0, frame.Width(), band);
+                std::vector<float> pixels(static_cast<std::size_t>(frame.Width()), 0.0f);
+                for (std::int32_t y = first; y < first + rows; ++y)
+                    frame.AddLine(0, static_cast<float>(y), 1, 0, pixels);
+                ASSERT_EQ(band.size(), pixels.size());
+                for (std::size_t x = 0; x < band.size(); ++x)
+                    ASSERT_NEAR(band[x], pixels[x] / static_cast<float>(rows), 1e-5f)
+                        << degrees << " degrees, rows " << first << " to " << first + rows - 1 << ", column " << x;
+            }
+    }
+}
+
 TEST(RobustLine, ReadsEverySpreadThatLeavesAPixel)
 {
     const CodeLengths lengths{1, 40};
