@@ -207,15 +207,17 @@ void CleanDecoder::Segments(const BandElements& Band, std::vector<CandidateSegme
 
 void CleanDecoder::AddUnitSegments(const BandElements& Band, std::vector<CandidateSegment>& Out) const
 {
+    unitCodes_.clear();
     if (units_.empty()) return;
     const LineElements line = LineElements::FromRuns(Band.Runs);
     const auto known = static_cast<std::ptrdiff_t>(Out.size());
     for (std::size_t first = 1; first < line.Size(); ++first) {
         if (!line.IsBar(first)) continue;
         for (const SymbologyUnit* unit : units_) {
-            const std::optional<LineCode> code = unit->ReadLine(line, first, unit->Lengths(options_));
+            std::optional<LineCode> code = unit->ReadLine(line, first, unit->Lengths(options_));
             if (!code || code->Last + 1 >= line.Size()) continue;
             const CandidateSegment segment{static_cast<std::int32_t>(first - 1), static_cast<std::int32_t>(code->Last + 1)};
+            unitCodes_.push_back({unit, segment.Opening, segment.Closing, std::move(*code)});
             const auto same = [&](const CandidateSegment& Known) {
                 return Known.Opening == segment.Opening && Known.Closing == segment.Closing;
             };
@@ -230,12 +232,21 @@ void CleanDecoder::AddUnitSegments(const BandElements& Band, std::vector<Candida
 std::optional<DecodedCode> CleanDecoder::DecodeUnits(const BandElements& Band, std::int32_t Opening,
                                                      std::int32_t Closing) const
 {
-    if (units_.empty()) return std::nullopt;
-    const RunList runs(Band.Runs.begin() + Opening, Band.Runs.begin() + Closing + 1);
-    const LineElements line = LineElements::FromRuns(runs);
     for (const SymbologyUnit* unit : units_) {
-        const std::optional<LineCode> code = unit->ReadLine(line, 1, unit->Lengths(options_));
-        if (!code || code->Last + 2 != line.Size()) continue;
+        // A unit that read no code from the segment's first bar on the band reads none on
+        // the segment, which holds the same elements up to its end.
+        const auto read = std::ranges::find_if(
+            unitCodes_, [&](const UnitCode& Read) { return Read.Unit == unit && Read.Opening == Opening; });
+        if (read == unitCodes_.end() || read->Closing < Closing) continue;
+        std::optional<LineCode> code = read->Code;
+        // The band's code ran on past the segment's end (an add-on after the gap): the
+        // segment alone may hold the code without it.
+        if (read->Closing > Closing) {
+            const LineElements line =
+                LineElements::FromRuns(RunList(Band.Runs.begin() + Opening, Band.Runs.begin() + Closing + 1));
+            code = unit->ReadLine(line, 1, unit->Lengths(options_));
+            if (!code || code->Last + 2 != line.Size()) continue;
+        }
         if (std::optional<LineCode> asked = unit->AsAsked(*code, options_.Types))
             return DecodedOf(*asked, Band.Offsets[static_cast<std::size_t>(Opening + 1)],
                              Band.Offsets[static_cast<std::size_t>(Closing)]);

@@ -26,6 +26,7 @@ public:
     // The separators' segments, every stretch from a space that looks like a quiet zone to
     // the next that does, and the stretch of every code a unit reads on the band.
     void Segments(const BandElements& Band, std::vector<CandidateSegment>& Out) const override;
+    // Decodes a segment of the band that Segments was last given, as the sweep asks.
     CandidateOutcome Decode(const BandElements& Band, std::int32_t Opening, std::int32_t Closing,
                             std::int32_t ImageWidth) override;
 
@@ -38,9 +39,21 @@ private:
     // quiet-zone stretches may cut its codes.
     void AddUnitSegments(const BandElements& Band, std::vector<CandidateSegment>& Out) const;
 
+    // A code a unit read on the band, from the quiet zone before it to the one after it.
+    struct UnitCode {
+        const SymbologyUnit* Unit;
+        std::int32_t Opening;
+        std::int32_t Closing;
+        LineCode Code;
+    };
+
     ReaderOptions options_;
     std::vector<const SymbologyUnit*> units_;
     BandElements segment_;  // a segment classified on its own, kept for its capacity
+    // The codes AddUnitSegments read on the band, kept for DecodeUnits: a unit reads a
+    // segment as it read the band from the segment's first bar, so the band's read is
+    // handed over rather than made again.
+    mutable std::vector<UnitCode> unitCodes_;
 };
 
 // Whether the set asks for any reading of Code 39 bars: code39, pharma, code39-ascii or pzn.
