@@ -36,7 +36,8 @@ std::span<const std::uint8_t, CharacterElements> Pattern(std::uint8_t Value);
 std::optional<std::uint8_t> ReadCharacter(const LineElements& Line, std::size_t First, float Module);
 
 // The module width of a start character (A, B or C) at First with a quiet zone before it
-// and a data or check character after it.
+// and, after it, two characters a symbol may hold there: data or check, then data, check
+// or the stop.
 std::optional<float> StartModule(const LineElements& Line, std::size_t First);
 
 // A symbol read along a line from quiet zone to quiet zone, its check character holding.

@@ -154,6 +154,30 @@ TEST(Code128, RejectsASymbolWhoseCheckFails)
     EXPECT_EQ(SymbolsOn(LineElements::FromRuns(WithCharacter(runs, check, checkValue))).size(), 1u);
 }
 
+// A start pattern counts as a guard when two characters a symbol may hold there follow it:
+// data or check, then data, check or the stop; another start after it is print.
+TEST(Code128, CountsAStartAsAGuardBeforeTwoCharactersASymbolHolds)
+{
+    const RunList runs = MiddleRowRuns(DrawWithZint(Code128Zint, "CHECK", {"--scale=2"}));
+    const std::size_t first = 1 + 6;
+    const std::size_t second = 1 + 6 * 2;
+    const struct {
+        RunList Runs;
+        bool Guard;
+    } cases[] = {
+        {runs, true},
+        {WithCharacter(runs, second, code128::Stop), true},
+        {WithCharacter(runs, first, code128::StartB), false},
+        {WithCharacter(runs, first, code128::Stop), false},
+        {WithCharacter(runs, second, code128::StartC), false},
+    };
+    for (const auto& [line, guard] : cases) {
+        const std::optional<float> module = code128::StartModule(LineElements::FromRuns(line), 1);
+        EXPECT_EQ(module.has_value(), guard);
+        if (module) EXPECT_NEAR(*module, 2.0f, 0.01f);
+    }
+}
+
 // Lines that look like bars but hold no Code 128: a ruler, stripes, other symbologies,
 // and a Code 128 cut short or without its quiet zones.
 TEST(Code128, FindsNothingInLinesThatTemptAFalseRead)
