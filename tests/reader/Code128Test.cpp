@@ -161,6 +161,8 @@ TEST(Code128, CountsAStartAsAGuardBeforeTwoCharactersASymbolHolds)
     const RunList runs = MiddleRowRuns(DrawWithZint(Code128Zint, "CHECK", {"--scale=2"}));
     const std::size_t first = 1 + 6;
     const std::size_t second = 1 + 6 * 2;
+    float startWidth = 0;
+    for (std::size_t i = 1; i < first; ++i) startWidth += static_cast<float>(std::abs(runs[i]));
     const struct {
         RunList Runs;
         bool Guard;
@@ -174,7 +176,7 @@ TEST(Code128, CountsAStartAsAGuardBeforeTwoCharactersASymbolHolds)
     for (const auto& [line, guard] : cases) {
         const std::optional<float> module = code128::StartModule(LineElements::FromRuns(line), 1);
         EXPECT_EQ(module.has_value(), guard);
-        if (module) EXPECT_NEAR(*module, 2.0f, 0.01f);
+        if (module) EXPECT_NEAR(*module, startWidth / 11, 0.01f);
     }
 }
 
