@@ -93,11 +93,11 @@ std::vector<PageRead> ReadInput(const PictureInput& Input, const FileReading& Ho
     return {unread};
 }
 
-std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::vector<std::uint8_t> Bytes,
+std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::span<const std::uint8_t> Bytes,
                                        const FileReading& How, const std::string& AnnotationStem)
 {
     return ReadOpenedPicture(
-        Path, [&](const PictureOptions& Options) { return PictureFile::FromBytes(std::move(Bytes), Options); }, How,
+        Path, [&](const PictureOptions& Options) { return PictureFile::FromLentBytes(Bytes, Options); }, How,
         AnnotationStem);
 }
 

@@ -9,6 +9,7 @@
 #include "quintrel/ReaderOptions.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ std::vector<PageRead> ReadPictureFile(const std::string& Path, const FileReading
                                       const std::string& AnnotationStem);
 
 // The same for a file whose bytes are held already (sent from another machine), named
-// Path in what is reported.
-std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::vector<std::uint8_t> Bytes,
+// Path in what is reported, read where they lie: they stay as they are until it returns.
+std::vector<PageRead> ReadPictureBytes(const std::string& Path, std::span<const std::uint8_t> Bytes,
                                        const FileReading& How, const std::string& AnnotationStem);
 
 // One input of a batch's plan: its pages read, or, for an input that cannot be, its one

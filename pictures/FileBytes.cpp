@@ -83,9 +83,10 @@ std::shared_ptr<const HeldBytes> ReadWhole(const std::filesystem::path& Path, co
     if (file.Size() > limit) RefuseSize(std::to_string(file.Size() >> 20) + " MiB", limit);
     auto held = std::make_shared<HeldBytes>();
     held->Reservation = ReserveMemory(Options.Budget, file.Size());
-    held->Bytes.resize(static_cast<std::size_t>(file.Size()));
+    held->Storage.resize(static_cast<std::size_t>(file.Size()));
     // A file that shrank since it was measured ends where it now ends.
-    held->Bytes.resize(file.Read(held->Bytes.data(), held->Bytes.size()));
+    held->Storage.resize(file.Read(held->Storage.data(), held->Storage.size()));
+    held->Bytes = held->Storage;
     return held;
 }
 
@@ -93,7 +94,7 @@ std::shared_ptr<const HeldBytes> ReadStream(int Descriptor, const PictureOptions
 {
     const std::uint64_t limit = LargestWholeFile(Options);
     auto held = std::make_shared<HeldBytes>();
-    std::vector<std::uint8_t>& bytes = held->Bytes;
+    std::vector<std::uint8_t>& bytes = held->Storage;
     std::size_t size = 0;
     for (;;) {
         if (size == bytes.size()) {
@@ -113,6 +114,7 @@ std::shared_ptr<const HeldBytes> ReadStream(int Descriptor, const PictureOptions
     }
     // The room taken stays reserved: it is what the bytes hold.
     bytes.resize(size);
+    held->Bytes = bytes;
     return held;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace quintrel::pictures {
@@ -48,10 +49,17 @@ std::shared_ptr<PixelBuffer> AllocatePixels(std::int64_t Width, std::int64_t Hei
 Page PageOf(std::shared_ptr<PixelBuffer> Pixels, std::int32_t Number, std::int32_t Resolution,
             std::uint8_t BarBit = 1);
 
-// A whole file held in memory, its bytes reserved while anything views them.
+// A whole file held in memory, its bytes reserved while anything views them: read into
+// Storage, or lent by a caller who keeps them alive and unchanged for as long.
 struct HeldBytes {
+    HeldBytes() = default;
+    // Bytes may view Storage: a copy would view the original's.
+    HeldBytes(const HeldBytes&) = delete;
+    HeldBytes& operator=(const HeldBytes&) = delete;
+
     MemoryReservation Reservation;
-    std::vector<std::uint8_t> Bytes;
+    std::vector<std::uint8_t> Storage;
+    std::span<const std::uint8_t> Bytes;
 };
 
 // Dots per inch from a count per metre or per centimetre; 0 for nothing sensible.

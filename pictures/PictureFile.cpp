@@ -121,16 +121,34 @@ PictureFile PictureFile::FromHeld(std::shared_ptr<const HeldBytes> Held, const P
 
 std::uint64_t LargestWholeFile(const PictureOptions& Options) { return 4 * Options.MaxPageBytes; }
 
-PictureFile PictureFile::FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options)
+namespace {
+
+// Bytes handed over are held to a file's limit, and reserved: a file sent by a batch
+// client, or a stream read elsewhere, gets the refusal its path would.
+std::shared_ptr<HeldBytes> HoldHandedOver(std::size_t Size, const PictureOptions& Options)
 {
     RequireOptions(Options);
-    // Bytes handed over are held to a file's limit: a file sent by a batch client, or a
-    // stream read elsewhere, gets the refusal its path would.
-    if (Bytes.size() > LargestWholeFile(Options))
-        pictures::RefuseSize(std::to_string(Bytes.size() >> 20) + " MiB", LargestWholeFile(Options));
+    if (Size > LargestWholeFile(Options))
+        pictures::RefuseSize(std::to_string(Size >> 20) + " MiB", LargestWholeFile(Options));
     auto held = std::make_shared<HeldBytes>();
-    held->Reservation = ReserveMemory(Options.Budget, Bytes.size());
-    held->Bytes = std::move(Bytes);
+    held->Reservation = ReserveMemory(Options.Budget, Size);
+    return held;
+}
+
+} // namespace
+
+PictureFile PictureFile::FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options)
+{
+    std::shared_ptr<HeldBytes> held = HoldHandedOver(Bytes.size(), Options);
+    held->Storage = std::move(Bytes);
+    held->Bytes = held->Storage;
+    return FromHeld(std::move(held), Options);
+}
+
+PictureFile PictureFile::FromLentBytes(std::span<const std::uint8_t> Bytes, const PictureOptions& Options)
+{
+    std::shared_ptr<HeldBytes> held = HoldHandedOver(Bytes.size(), Options);
+    held->Bytes = Bytes;
     return FromHeld(std::move(held), Options);
 }
 

@@ -82,6 +82,9 @@ public:
     // reads, or is damaged beyond finding its pages.
     static PictureFile Open(const std::filesystem::path& Path, const PictureOptions& Options = {});
     static PictureFile FromBytes(std::vector<std::uint8_t> Bytes, const PictureOptions& Options = {});
+    // Bytes read where they lie, without a copy: the caller keeps them alive and unchanged
+    // until the file and every page decoded from it are gone.
+    static PictureFile FromLentBytes(std::span<const std::uint8_t> Bytes, const PictureOptions& Options = {});
     // A stream (standard input, a pipe) read to its end, under the limit a path's size
     // has, and refused as soon as it passes it.
     static PictureFile FromStream(int Descriptor, const PictureOptions& Options = {});

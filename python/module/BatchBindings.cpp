@@ -70,17 +70,17 @@ const batch::Annotator& SharedAnnotator()
 }
 
 // One file's output and error lines as quintrel-read writes them, and its number of codes.
-// Name is the file as given; Path where this process opens it, unless Data holds its bytes.
+// Name is the file as given; Path where this process opens it, unless Data holds its bytes,
+// which are read where they lie: a file sent by the client is not copied again here.
 py::tuple ReadOneFile(const Reading& Read, const std::string& Name, const std::string& Path,
                       const std::optional<std::string>& Failure, const std::string& AnnotationStem,
-                      const std::optional<py::bytes>& Data)
+                      const std::optional<py::buffer>& Data)
 {
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<py::buffer_info> bytes;
     if (Data) {
-        char* start = nullptr;
-        Py_ssize_t size = 0;
-        if (PyBytes_AsStringAndSize(Data->ptr(), &start, &size) != 0) throw py::error_already_set();
-        bytes.emplace(start, start + size);
+        bytes.emplace(Data->request());
+        if (bytes->itemsize != 1 || bytes->ndim != 1 || bytes->strides[0] != 1)
+            throw Error("the bytes of a picture file must be one row of bytes");
     }
     batch::FileOutcome outcome;
     {
@@ -89,7 +89,9 @@ py::tuple ReadOneFile(const Reading& Read, const std::string& Name, const std::s
         const batch::FileReading how = batch::BatchFileReading(
             settings, SharedBudget(settings.MemoryBytes), settings.AnnotateDir.empty() ? nullptr : &SharedAnnotator());
         std::vector<batch::PageRead> pages =
-            bytes ? batch::ReadPictureBytes(Name, std::move(*bytes), how, AnnotationStem)
+            bytes ? batch::ReadPictureBytes(
+                        Name, {static_cast<const std::uint8_t*>(bytes->ptr), static_cast<std::size_t>(bytes->size)},
+                        how, AnnotationStem)
                   : batch::ReadInput({Path, Failure}, how, AnnotationStem);
         for (batch::PageRead& page : pages) page.Path = Name;
         outcome = batch::MakeOutcome(pages, settings, Read.WithHeadings);

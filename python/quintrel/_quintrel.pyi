@@ -38,7 +38,7 @@ _FileOutcome = tuple[bytes, bytes, int]
 
 class _Reading:
     def read(self, name: bytes, path: bytes, error: bytes | None = None, annotation_stem: bytes = b"",
-             data: bytes | None = None) -> _FileOutcome: ...
+             data: Buffer | None = None) -> _FileOutcome: ...
 
 class _PlannedFile:
     name: bytes

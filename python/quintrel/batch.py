@@ -11,7 +11,6 @@ import logging
 import os
 import signal
 import sys
-import warnings
 
 from . import _quintrel
 
@@ -94,8 +93,6 @@ def main(argv=None, caller_ignores_sigpipe=False):
     for handler in logging.getLogger("distributed").handlers:
         handler.setLevel(logging.CRITICAL)
     logging.getLogger().addHandler(logging.NullHandler())
-    # The bytes --send-bytes puts in a task are meant to be there, and bounded.
-    warnings.filterwarnings("ignore", message="Large object of size", category=UserWarning)
     try:
         with batch_client(scheduler, plan.jobs, connect_timeout, (SAY_WAITING_AFTER_SECONDS, _say)) as client:
             report = _quintrel._OrderedReport(PROGRAM, plan.quiet, len(plan.inputs), was_closed=stdout_closed)

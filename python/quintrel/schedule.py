@@ -38,12 +38,11 @@ class NoWorkerCanRead(ClusterLost):
 
 
 class FileTask(NamedTuple):
-    """One file as a task carries it to a worker."""
+    """One file as a task carries it to a worker; its bytes, when they are sent, go beside."""
     name: bytes  # as given, as the report names it
-    path: bytes  # where the worker opens it, unless data holds its bytes
+    path: bytes  # where the worker opens it, unless its bytes are sent
     error: Optional[bytes]  # the file is reported failed with this message, unread
     annotation_stem: bytes  # where its annotated pictures go; empty for none
-    data: Optional[bytes]  # its bytes, sent with the task
 
 
 class FileOutcome(NamedTuple):
@@ -53,16 +52,16 @@ class FileOutcome(NamedTuple):
     codes: int
 
 
-def read_file(reading, task):
-    """One file's outcome, on a worker or here."""
+def read_file(reading, task, data=None):
+    """One file's outcome, on a worker or here; data: its bytes, read where they lie."""
     output, error_lines, codes = reading.read(task.name, task.path, error=task.error,
-                                              annotation_stem=task.annotation_stem, data=task.data)
+                                              annotation_stem=task.annotation_stem, data=data)
     return FileOutcome(output, error_lines, codes)
 
 
-def read_files(reading, tasks):
-    """On a worker: the outcome of each FileTask."""
-    return [read_file(reading, task) for task in tasks]
+def read_files(reading, tasks, sent_bytes):
+    """On a worker: the outcome of each FileTask, with its bytes when they were sent."""
+    return [read_file(reading, task, data) for task, data in zip(tasks, sent_bytes)]
 
 
 def read_batch(client, plan, report, send_bytes=False):
@@ -84,8 +83,9 @@ def _standard_input():
 
 
 def _file_bytes(path):
-    """The whole file, or None when it cannot be read here as a regular file or is larger
-    than a file read whole: it is then reported from here, refused by its size unread."""
+    """The whole file, read straight into one buffer of its size, or None when it cannot be
+    read here as a regular file or is larger than a file read whole: it is then reported
+    from here, refused by its size unread."""
     try:
         descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError:
@@ -94,8 +94,14 @@ def _file_bytes(path):
         status = os.fstat(descriptor)
         if not stat.S_ISREG(status.st_mode) or status.st_size > _quintrel._largest_whole_file():
             return None
-        with open(descriptor, "rb", closefd=False) as file:
-            return file.read()
+        data = bytearray(status.st_size)
+        with open(descriptor, "rb", buffering=0, closefd=False) as file:
+            size = 0
+            while size < len(data) and (got := file.readinto(memoryview(data)[size:])):
+                size += got
+        # A file that shrank since it was measured ends where it now ends.
+        del data[size:]
+        return data
     except OSError:
         return None
     finally:
@@ -109,6 +115,9 @@ class _Batch:
         self.reading = plan.reading
         self.report = report
         self.send_bytes = send_bytes
+        # Sent bytes go from here to the workers, not through the scheduler, unless the
+        # workers cannot be reached from here.
+        self.direct = True
         # Workers may start elsewhere: every path is made absolute here.
         self.directory = os.getcwdb()
         self.next_to_plan = 0
@@ -186,40 +195,59 @@ class _Batch:
     def submit_task(self, indices, alone=False):
         """Sends the files that need a worker; the others end here: a file the walk
         could not take, and with bytes to send, one that cannot be read here."""
-        tasks, sent, carried = [], [], 0
+        tasks, sent, data, carried = [], [], [], 0
         for position, index in enumerate(indices):
             if carried >= LARGEST_TASK_BYTES:
                 self.first.appendleft(indices[position:])
                 break
-            task = self.task(index)
+            task, held = self.task(index)
             if task is None:
                 self.end_here(index)
                 continue
             tasks.append(task)
             sent.append(index)
-            carried += len(task.data or b"")
+            data.append(held)
+            carried += len(held or b"")
         if not tasks:
             return
-        future = self.client.submit(read_files, self.reading, tasks, pure=False, priority=-sent[0],
+        sent_bytes = self.scatter(data)
+        future = self.client.submit(read_files, self.reading, tasks, sent_bytes, pure=False, priority=-sent[0],
                                     key=f"quintrel-read-{self.batch_id}-{sent[0]}-{len(sent)}-{uuid.uuid4().hex[:8]}",
                                     resources={self.readers.resource: 1})
-        self.running[future] = sent, alone
+        self.running[future] = sent, alone, any(bytes_ is not None for bytes_ in sent_bytes)
         self.running_alone = alone
         self.ended.add(future)
+
+    def scatter(self, data):
+        """The bytes to send, each as a future of the worker that holds it, None for a file
+        sent without them. The buffers go as they are: no copy is pickled into the task, and
+        the workers read them where they arrive."""
+        held = [memoryview(bytes_) for bytes_ in data if bytes_ is not None]
+        if not held:
+            return data
+        try:
+            futures = iter(self.client.scatter(held, direct=self.direct, hash=False,
+                                               workers=self.readers.able() or None))
+        except OSError as failure:
+            if not self.direct:
+                raise ClusterLost(str(failure)) from None
+            self.direct = False
+            return self.scatter(data)
+        return [None if bytes_ is None else next(futures) for bytes_ in data]
 
     def where(self, index):
         """The planned file as a task without its bytes: paths made absolute."""
         planned = self.inputs[index]
         name, stem = planned.name, planned.annotation_stem
         return FileTask(name=name, path=name if name == b"-" else os.path.join(self.directory, name),
-                        error=planned.error, annotation_stem=os.path.join(self.directory, stem) if stem else b"",
-                        data=None)
+                        error=planned.error, annotation_stem=os.path.join(self.directory, stem) if stem else b"")
 
     def task(self, index):
-        """What a task carries for one file, or None when the file ends here."""
+        """What a task carries for one file and the bytes sent beside (None when it is
+        opened where it lies), or (None, None) when the file ends here."""
         task = self.where(index)
         if task.error is not None:
-            return None
+            return None, None
         if task.name == b"-":
             if self.standard_input is None:
                 self.standard_input = _standard_input()
@@ -227,15 +255,15 @@ class _Batch:
         elif self.send_bytes:
             data = _file_bytes(task.path)
         else:
-            return task
-        return None if data is None else task._replace(data=data)
+            return task, None
+        return (None, None) if data is None else (task, data)
 
     def end_here(self, index, failure=None):
         """Reports a file from here: as read here, or given up with the failure."""
         task = self.where(index)
         self.store(index, read_file(self.reading, task._replace(error=failure or task.error)))
 
-    def settle(self, future, sent, alone):
+    def settle(self, future, sent, alone, carried_bytes):
         self.running_alone = False
         if future.status == "finished":
             try:
@@ -249,6 +277,10 @@ class _Batch:
                 self.store(index, outcome)
         elif future.status == "error":
             self.settle_failure(future.exception(), sent, alone)
+        elif future.status == "cancelled" and carried_bytes and self.client.status == "running":
+            # The bytes it was sent went with the worker that held them: the scheduler
+            # forgets a task whose input is lost. That worker died, as it may have by them.
+            self.settle_death(sent, alone)
         elif future.status == "cancelled":
             raise ClusterLost(f"a task of {len(sent)} files was {future.status}")
         else:
@@ -257,11 +289,16 @@ class _Batch:
             self.first.appendleft(sent)
 
     def settle_failure(self, failure, sent, alone):
-        if not isinstance(failure, KilledWorker):
-            message = os.fsencode(f"the worker could not read it: {type(failure).__name__}: {failure}")
-            for index in sent:
-                self.end_here(index, message)
-        elif len(sent) > 1:
+        if isinstance(failure, KilledWorker):
+            self.settle_death(sent, alone)
+            return
+        message = os.fsencode(f"the worker could not read it: {type(failure).__name__}: {failure}")
+        for index in sent:
+            self.end_here(index, message)
+
+    def settle_death(self, sent, alone):
+        """The task's workers died: its files are tried again in halves, then alone."""
+        if len(sent) > 1:
             half = len(sent) // 2
             self.first.extendleft([sent[half:], sent[:half]])
         elif alone:
@@ -308,6 +345,10 @@ class _Readers:
         except OSError as failure:
             raise ClusterLost(str(failure)) from None
         self.check()
+
+    def able(self):
+        """The workers checked that can read."""
+        return sorted(self.checked - self.lacking.keys())
 
     def check(self):
         """Notes what each worker that joined since lacks; raises NoWorkerCanRead when

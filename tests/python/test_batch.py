@@ -287,6 +287,34 @@ def test_sent_bytes_hold_a_file_to_quintrel_reads_size_limit_without_reading_it(
     assert_same_run(batch, reference)
 
 
+def peak_megabytes(pid):
+    """The most memory the living process has held, VmHWM."""
+    status = Path(f"/proc/{pid}/status").read_text()
+    return int(next(line.split()[1] for line in status.splitlines() if line.startswith("VmHWM:"))) >> 10
+
+
+def test_sent_bytes_go_to_the_worker_without_copies_and_never_through_the_scheduler(tmp_path):
+    """A large file sent: the client holds it once, the scheduler not at all, the worker
+    once, where it used to be held about ten times over. The file holds no picture, so that
+    only its bytes take memory; sparse, so that it costs no disk."""
+    size_mb = 400
+    sent = tmp_path / "sent.bmp"
+    with open(sent, "wb") as file:
+        file.write(b"BM")
+        file.truncate(size_mb << 20)
+    with scheduler_and_workers(tmp_path, 1) as (client, (scheduler, _)):
+        (worker,) = client.run(os.getpid).values()
+        with open(tmp_path / "out", "wb") as output:
+            batch = subprocess.Popen([*BATCH, "--scheduler", client.scheduler.address, "--send-bytes", "--json", sent],
+                                     stdout=output, stderr=subprocess.DEVNULL, env=python_environment())
+            _, status, usage = os.wait4(batch.pid, 0)
+        peaks = {"client": usage.ru_maxrss >> 10, "scheduler": peak_megabytes(scheduler.pid),
+                 "worker": peak_megabytes(worker)}
+    assert os.waitstatus_to_exitcode(status) == 1
+    assert json.loads((tmp_path / "out").read_bytes())["error"]
+    assert peaks["client"] < 2 * size_mb and peaks["worker"] < 2 * size_mb and peaks["scheduler"] < size_mb / 2, peaks
+
+
 def environments_of_workers_that_cannot_read(directory):
     """A worker without the package on its path, and one with another version of it."""
     other = directory / "other" / "quintrel"

@@ -15,10 +15,10 @@ class KillOnFile(distributed.WorkerPlugin):
 
         read_files = schedule.read_files
 
-        def read_files_or_die(reading, tasks):
+        def read_files_or_die(reading, tasks, *sent_bytes):
             if any(task.name == self.name for task in tasks):
                 os._exit(1)
-            return read_files(reading, tasks)
+            return read_files(reading, tasks, *sent_bytes)
 
         # Tasks name the function by its module and name: they find this one.
         schedule.read_files = read_files_or_die
