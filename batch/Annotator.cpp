@@ -4,6 +4,7 @@
 #include "pictures/ModuleLoader.h"
 #include "quintrel/Error.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quintrel::batch {
@@ -25,7 +26,13 @@ const QuintrelAnnotationModule* LoadModule()
     return api;
 }
 
-void AppendToString(void* Context, const char* Bytes, std::size_t Size) { static_cast<std::string*>(Context)->append(Bytes, Size); }
+void WriteToFile(void* Context, const char* Bytes, std::size_t Size)
+{
+    static_cast<WholeFileWriter*>(Context)->Write({Bytes, Size});
+}
+
+// zlib's window and hash chains at its default level, with room to spare.
+constexpr std::uint64_t EncoderBytes = std::uint64_t{1} << 20;
 
 } // namespace
 
@@ -38,7 +45,7 @@ Annotator::Annotator() : module_(LoadModule())
 Annotator::~Annotator() { module_->Stop(); }
 
 std::optional<std::string> Annotator::Annotate(const ImageView& Page, const std::vector<Barcode>& Codes,
-                                               std::string& Png) const
+                                               WholeFileWriter& Png) const
 {
     std::vector<QuintrelAnnotationMark> marks;
     for (const Barcode& code : Codes)
@@ -48,16 +55,16 @@ std::optional<std::string> Annotator::Annotate(const ImageView& Page, const std:
     const QuintrelAnnotationPage page{Page.Data(), Page.Width(), Page.Height(), Page.Stride(),
                                       static_cast<std::uint8_t>(Page.Format()), Page.BarBit()};
     std::array<char, 512> message{};
-    Png.clear();
-    if (module_->Annotate(&page, marks.data(), marks.size(), AppendToString, &Png, message.data(), message.size()) == 0)
+    if (module_->Annotate(&page, marks.data(), marks.size(), WriteToFile, &Png, message.data(), message.size()) == 0)
         return std::string(message.data());
     return std::nullopt;
 }
 
 std::uint64_t Annotator::MemoryFor(const ImageView& Page)
 {
-    const auto pixels = static_cast<std::uint64_t>(Page.Width()) * static_cast<std::uint64_t>(Page.Height());
-    return (pixels * BitsPerPixel(Page.Format()) + 7) / 8 + 2 * 4 * pixels;
+    const auto rows = static_cast<std::uint64_t>(std::min(Page.Height(), QUINTREL_ANNOTATION_ROWS_AT_ONCE));
+    const auto width = static_cast<std::uint64_t>(Page.Width());
+    return rows * ((width * BitsPerPixel(Page.Format()) + 7) / 8 + 4 * width) + 2 * 4 * width + EncoderBytes;
 }
 
 } // namespace quintrel::batch

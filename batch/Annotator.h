@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeFile.h"
+
 #include "quintrel/Barcode.h"
 #include "quintrel/ImageView.h"
 
@@ -24,11 +26,13 @@ public:
     Annotator(const Annotator&) = delete;
     Annotator& operator=(const Annotator&) = delete;
 
-    // The page with the marks of its codes, as the bytes of a PNG file; or why not.
-    std::optional<std::string> Annotate(const ImageView& Page, const std::vector<Barcode>& Codes, std::string& Png) const;
+    // The page with the marks of its codes, as the bytes of a PNG file written to Png as
+    // they are made; or why not.
+    std::optional<std::string> Annotate(const ImageView& Page, const std::vector<Barcode>& Codes,
+                                        WholeFileWriter& Png) const;
 
-    // At most what Annotate takes besides the page: a copy of it, the colour copy the marks
-    // are drawn on (4 bytes a pixel) and the PNG, which may be as large.
+    // At most what Annotate takes besides the page: a band of its rows, copied and in colour
+    // (4 bytes a pixel), and the PNG encoder's rows and window.
     static std::uint64_t MemoryFor(const ImageView& Page);
 
 private:

@@ -19,9 +19,9 @@ PictureFile OpenPicture(const std::string& Path, const PictureOptions& Options)
 std::optional<std::string> WriteAnnotation(const Annotator& Annotations, const Page& Decoded,
                                            const std::vector<Barcode>& Codes, const std::string& Path)
 {
-    std::string png;
+    WholeFileWriter png(Path);
     std::optional<std::string> failure = Annotations.Annotate(Decoded.View(), Codes, png);
-    if (!failure) failure = WriteFileWhole(Path, png);
+    if (!failure) failure = png.Finish();
     if (failure) return "cannot write the annotation " + Path + ": " + *failure;
     return std::nullopt;
 }

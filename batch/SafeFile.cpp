@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 namespace quintrel::batch {
@@ -31,34 +32,48 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::optional<std::string> WriteAll(int Descriptor, std::string_view Bytes)
-{
-    while (!Bytes.empty()) {
-        const ssize_t written = ::write(Descriptor, Bytes.data(), Bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return ErrnoText(written < 0 ? errno : EIO);
-        Bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    // Some filesystems report a lack of room only when the data reach the disk.
-    if (::fsync(Descriptor) != 0) return ErrnoText(errno);
-    return std::nullopt;
-}
-
 } // namespace
 
-std::optional<std::string> WriteFileWhole(const std::string& Path, std::string_view Bytes)
-{
+WholeFileWriter::WholeFileWriter(const std::string& Path)
     // A short name of its own: the final name may already be as long as the folder allows.
-    std::string temporary = FolderOf(Path) + "/.quintrel-XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return ErrnoText(errno);
-    std::optional<std::string> failure = WriteAll(descriptor, Bytes);
-    if (::close(descriptor) != 0 && !failure) failure = ErrnoText(errno);
+    : path_(Path), temporary_(FolderOf(Path) + "/.quintrel-XXXXXX")
+{
+    descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (descriptor_ >= 0) return;
+    failure_ = ErrnoText(errno);
+    temporary_.clear();
+}
+
+WholeFileWriter::~WholeFileWriter() { Discard(); }
+
+void WholeFileWriter::Write(std::string_view Bytes)
+{
+    while (!failure_ && !Bytes.empty()) {
+        const ssize_t written = ::write(descriptor_, Bytes.data(), Bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failure_ = ErrnoText(written < 0 ? errno : EIO);
+        else Bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::optional<std::string> WholeFileWriter::Finish()
+{
+    // Some filesystems report a lack of room only when the data reach the disk.
+    if (!failure_ && ::fsync(descriptor_) != 0) failure_ = ErrnoText(errno);
+    if (descriptor_ >= 0 && ::close(std::exchange(descriptor_, -1)) != 0 && !failure_) failure_ = ErrnoText(errno);
     // mkostemp makes the file readable by its owner only; the picture is an ordinary output.
-    if (!failure && ::chmod(temporary.c_str(), 0666 & ~CurrentUmask()) != 0) failure = ErrnoText(errno);
-    if (!failure && std::rename(temporary.c_str(), Path.c_str()) != 0) failure = ErrnoText(errno);
-    if (failure) ::unlink(temporary.c_str());
-    return failure;
+    if (!failure_ && ::chmod(temporary_.c_str(), 0666 & ~CurrentUmask()) != 0) failure_ = ErrnoText(errno);
+    if (!failure_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) failure_ = ErrnoText(errno);
+    if (!failure_) temporary_.clear();
+    Discard();
+    return failure_;
+}
+
+void WholeFileWriter::Discard()
+{
+    if (descriptor_ >= 0) ::close(std::exchange(descriptor_, -1));
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
 } // namespace quintrel::batch

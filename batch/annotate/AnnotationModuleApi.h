@@ -10,7 +10,10 @@
 extern "C" {
 #endif
 
-#define QUINTREL_ANNOTATION_MODULE_VERSION 1
+#define QUINTREL_ANNOTATION_MODULE_VERSION 2
+// A page is marked and encoded this many rows at a time: what it takes besides the page
+// does not grow with its height.
+#define QUINTREL_ANNOTATION_ROWS_AT_ONCE 64
 #define QUINTREL_ANNOTATION_MODULE_ENTRY "quintrel_annotation_module"
 
 // A page as the reader read it: Format is a quintrel::PixelFormat, BarBit the bit value of
@@ -49,8 +52,8 @@ typedef struct QuintrelAnnotationModule {
     int (*Start)(char* Message, size_t MessageSize);
     // Once, on the main thread, after the last page.
     void (*Stop)(void);
-    // The page with its marks, as PNG bytes handed to Sink; pages may be drawn from
-    // several threads at once.
+    // The page with its marks, as PNG bytes handed to Sink as they are made, in pieces;
+    // pages may be drawn from several threads at once.
     int (*Annotate)(const QuintrelAnnotationPage* Page, const QuintrelAnnotationMark* Marks, size_t MarkCount,
                     QuintrelPngSink Sink, void* SinkContext, char* Message, size_t MessageSize);
 } QuintrelAnnotationModule;
