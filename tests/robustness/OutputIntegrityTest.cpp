@@ -2,10 +2,13 @@
 // threads. Whatever is lost is said, and the exit status says it too.
 #include "ReaderRun.h"
 
+#include "tests/support/BmpBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +180,40 @@ TEST(AnnotationFailure, FullFilesystemLeavesNoPartialPictures)
         ++pictures;
     }
     EXPECT_EQ(pictures, 6 - failed);
+}
+
+// A grey page of 6000 x 6000 pixels, white: 34 MiB held as the file's own bytes.
+std::vector<std::uint8_t> LargeGreyPage()
+{
+    BmpLayout layout;
+    layout.Width = 6000;
+    layout.Height = 6000;
+    layout.BitCount = 8;
+    for (std::uint32_t level = 0; level < 256; ++level) layout.Palette.push_back(level * 0x010101);
+    BmpBuilder builder(layout);
+    builder.Fill(0, 0, layout.Width, layout.Height, 255);
+    return builder.Bytes();
+}
+
+// The annotated picture is marked and encoded a band of rows at a time: annotating a page
+// takes less than the page itself, where copies of it in colour took five times as much.
+TEST(AnnotationMemory, AnnotatingAPageTakesLessThanThePage)
+{
+    const ScratchDir scratch;
+    const std::vector<std::uint8_t> page = LargeGreyPage();
+    const std::string path = scratch.Write("grey.bmp", page);
+    // Freed blocks are let go at once under the address sanitizer, so that the peak is the
+    // memory in use.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string kept = sanitizerOptions != nullptr ? sanitizerOptions : "";
+    ::setenv("ASAN_OPTIONS", (kept + ":quarantine_size_mb=0").c_str(), 1);
+    const ChildOutcome read = RunReader({path});
+    const ChildOutcome annotated = RunReader({path}, {"--annotate", scratch.Path() + "/out"});
+    ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    EXPECT_EQ(annotated.ExitStatus, read.ExitStatus) << annotated.Err;
+    EXPECT_TRUE(fs::is_regular_file(scratch.Path() + "/out/grey.png"));
+    EXPECT_LT((annotated.PeakRssKb - read.PeakRssKb) * 1024, static_cast<long>(page.size()))
+        << read.PeakRssKb << " KiB read, " << annotated.PeakRssKb << " KiB annotated";
 }
 
 // With both output streams closed, the descriptors the annotation files get are not the
