@@ -226,8 +226,8 @@ class _Batch:
         if not held:
             return data
         try:
-            futures = iter(self.client.scatter(held, direct=self.direct, hash=False,
-                                               workers=self.readers.able() or None))
+            # On any worker: one named here may be gone by the time the bytes arrive.
+            futures = iter(self.client.scatter(held, direct=self.direct, hash=False))
         except OSError as failure:
             if not self.direct:
                 raise ClusterLost(str(failure)) from None
@@ -345,10 +345,6 @@ class _Readers:
         except OSError as failure:
             raise ClusterLost(str(failure)) from None
         self.check()
-
-    def able(self):
-        """The workers checked that can read."""
-        return sorted(self.checked - self.lacking.keys())
 
     def check(self):
         """Notes what each worker that joined since lacks; raises NoWorkerCanRead when
