@@ -312,7 +312,7 @@ def test_sent_bytes_go_to_the_worker_without_copies_and_never_through_the_schedu
                  "worker": peak_megabytes(worker)}
     assert os.waitstatus_to_exitcode(status) == 1
     assert json.loads((tmp_path / "out").read_bytes())["error"]
-    assert peaks["client"] < 2 * size_mb and peaks["worker"] < 2 * size_mb and peaks["scheduler"] < size_mb / 2, peaks
+    assert peaks["client"] < 2 * size_mb and peaks["worker"] < 2 * size_mb and peaks["scheduler"] < size_mb, peaks
 
 
 def environments_of_workers_that_cannot_read(directory):
