@@ -9,14 +9,11 @@
 #include <string>
 
 namespace quintrel::pictures {
-namespace {
 
 std::string Mebibytes(std::uint64_t Bytes)
 {
     return std::to_string((Bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
 }
-
-} // namespace
 
 void RequirePageBytes(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes, const PictureOptions& Options)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quintrel::pictures {
@@ -18,6 +19,9 @@ namespace quintrel::pictures {
 void RequirePageSize(std::int64_t Width, std::int64_t Height, std::int64_t BitsPerPixel, const PictureOptions& Options);
 // The same for a page whose decoding needs Bytes.
 void RequirePageBytes(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes, const PictureOptions& Options);
+
+// Bytes in whole mebibytes, rounded up, for messages: "3 MiB".
+std::string Mebibytes(std::uint64_t Bytes);
 
 // Throws quintrel::Error naming the time limit once Options.Deadline has passed.
 void RequireTimeLeft(const PictureOptions& Options);

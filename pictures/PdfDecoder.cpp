@@ -21,8 +21,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +33,10 @@ namespace quintrel::pictures {
 namespace {
 
 constexpr char ModuleName[] = "quintrel-pdf.so";
+
+// What poppler may take for a page beside its bitmaps and decoded images: its parsed
+// objects, fonts, caches and line buffers.
+constexpr std::uint64_t PopplerWorkingBytes = std::uint64_t{128} << 20;
 
 struct LoadedModule {
     const QuintrelPdfModule* Api = nullptr;
@@ -155,10 +162,18 @@ public:
 
     int Descriptor() const { return file_.Descriptor(); }
 
-    std::string Text() const
+    // Where the text written so far ends.
+    off_t End() const
+    {
+        struct stat status {};
+        return file_.Descriptor() >= 0 && ::fstat(file_.Descriptor(), &status) == 0 ? status.st_size : 0;
+    }
+
+    // What was written from From on, its first kilobytes.
+    std::string Since(off_t From) const
     {
         std::array<char, 4096> text{};
-        const ssize_t read = file_.Descriptor() >= 0 ? ::pread(file_.Descriptor(), text.data(), text.size(), 0) : -1;
+        const ssize_t read = file_.Descriptor() >= 0 ? ::pread(file_.Descriptor(), text.data(), text.size(), From) : -1;
         return read > 0 ? std::string(text.data(), static_cast<std::size_t>(read)) : std::string();
     }
 
@@ -166,69 +181,15 @@ private:
     MemoryFile file_;
 };
 
-// Starts the renderer on page Index: its frame, the document's bytes when it has no path,
-// and what it writes on standard output and error captured, nothing else of ours open.
-pid_t StartRenderer(const std::vector<std::string>& Arguments, const SharedFrame& Frame, const SharedDocument* Bytes,
-                    const CapturedText& Said)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, Said.Descriptor(), 1);
-    ::posix_spawn_file_actions_adddup2(&actions, Said.Descriptor(), 2);
-    ::posix_spawn_file_actions_adddup2(&actions, Frame.Descriptor(), QUINTREL_PDF_FRAME_DESCRIPTOR);
-    if (Bytes != nullptr) ::posix_spawn_file_actions_adddup2(&actions, Bytes->Descriptor(), QUINTREL_PDF_FILE_DESCRIPTOR);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, QUINTREL_PDF_FILE_DESCRIPTOR + 1);
-    // Signals at their defaults and none blocked, whatever the caller (Python) set.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<char*> words;
-    for (const std::string& argument : Arguments) words.push_back(const_cast<char*>(argument.c_str()));
-    words.push_back(nullptr);
-    pid_t renderer = 0;
-    const int failure = ::posix_spawn(&renderer, words[0], &actions, &attributes, words.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (failure != 0)
-        throw Error("the PDF page cannot be rendered: its renderer " + Arguments[0] +
-                    " cannot be started: " + std::strerror(failure));
-    return renderer;
-}
+// poppler's allocator says on standard error, and only there, that it refused a size past
+// its own bounds: what needed it (an image, most often) is then left out of the page.
+bool PopplerRefusedASize(const std::string& Said) { return Said.find("Bogus memory allocation size") != std::string::npos; }
 
-// Waits for the renderer to end, or ends it at the file's deadline.
-void AwaitRenderer(pid_t Renderer, const PictureOptions& Options)
+// Whether an allocation failed, which past the renderer's memory limit it says on its
+// standard error: poppler's allocator's words, or the C++ library's.
+bool OutOfMemory(const std::string& Said)
 {
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(Renderer, &status, WNOHANG);
-        // ECHILD: a process that ignores SIGCHLD has its children reaped for it.
-        if (ended == Renderer || (ended < 0 && errno != EINTR)) return;
-        if (std::chrono::steady_clock::now() >= Options.Deadline) {
-            ::kill(Renderer, SIGKILL);
-            while (::waitpid(Renderer, &status, 0) < 0 && errno == EINTR) {
-            }
-            RequireTimeLeft(Options);
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(2 * pause, std::chrono::milliseconds(16));
-    }
-}
-
-// poppler's allocator says on standard error, and only there, that it refused a size:
-// what needed it (an image, most often) is then left out of the page. Its words, or
-// nothing when it said none.
-std::string PopplerRefusal(const std::string& Said)
-{
-    for (const char* words : {"Bogus memory allocation size", "Out of memory"})
-        if (Said.find(words) != std::string::npos) return words;
-    return {};
+    return Said.find("Out of memory") != std::string::npos || Said.find("bad_alloc") != std::string::npos;
 }
 
 // The first line of Text.
@@ -238,6 +199,200 @@ std::string FirstLine(const std::string& Text)
     if (start == std::string::npos) return {};
     return Text.substr(start, Text.find_first_of("\r\n", start) - start);
 }
+
+// The memory a process holds in pages of its own, read from /proc; 0 when unknown.
+std::uint64_t ResidentBytes(pid_t Process)
+{
+    const std::string path = "/proc/" + std::to_string(Process) + "/statm";
+    std::FILE* statm = std::fopen(path.c_str(), "re");
+    if (statm == nullptr) return 0;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%llu %llu", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The renderer of one document, started on its first page and kept for the next: its
+// start (poppler loaded, the document parsed) costs more than a scanned page's drawing.
+// It is ended at the file's deadline, or when a page takes more memory than it may; the
+// next page then starts another.
+class Renderer {
+public:
+    // Starts it: the document's bytes when it has no path, what it writes on standard
+    // output and error captured, nothing else of ours open.
+    Renderer(const std::vector<std::string>& Arguments, const SharedDocument* Bytes)
+    {
+        int ends[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            throw Error(std::string("the PDF page cannot be rendered: ") + std::strerror(errno));
+        socket_ = ends[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawnattr_init(&attributes);
+        ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, said_.Descriptor(), 1);
+        ::posix_spawn_file_actions_adddup2(&actions, said_.Descriptor(), 2);
+        ::posix_spawn_file_actions_adddup2(&actions, ends[1], QUINTREL_PDF_REQUEST_DESCRIPTOR);
+        if (Bytes != nullptr)
+            ::posix_spawn_file_actions_adddup2(&actions, Bytes->Descriptor(), QUINTREL_PDF_FILE_DESCRIPTOR);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, QUINTREL_PDF_FILE_DESCRIPTOR + 1);
+        // Signals at their defaults and none blocked, whatever the caller (Python) set.
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        ::posix_spawnattr_setsigdefault(&attributes, &all);
+        ::posix_spawnattr_setsigmask(&attributes, &none);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        std::vector<char*> words;
+        for (const std::string& argument : Arguments) words.push_back(const_cast<char*>(argument.c_str()));
+        words.push_back(nullptr);
+        const int failure = ::posix_spawn(&process_, words[0], &actions, &attributes, words.data(), environ);
+        ::posix_spawnattr_destroy(&attributes);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (failure != 0) {
+            ::close(socket_);
+            throw Error("the PDF page cannot be rendered: its renderer " + Arguments[0] +
+                        " cannot be started: " + std::strerror(failure));
+        }
+    }
+    ~Renderer() { End(); }
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Whether it is still there to take a page. It dies with the thread that started it,
+    // which may end before the document's last page is read on another.
+    bool Running()
+    {
+        if (process_ > 0 && Ended()) {
+            ::close(socket_);
+            process_ = 0;
+        }
+        return process_ > 0;
+    }
+
+    // Draws a page into Frame, which holds what the renderer said when it did not.
+    // Throws at the deadline, and when the page took more than Asked.AllowedBytes.
+    void Draw(const QuintrelPdfRequest& Asked, const SharedFrame& Frame, const PictureOptions& Options)
+    {
+        if (!ready_) {
+            if (!Answered(Options)) {
+                const std::string line = FirstLine(said_.Since(0));
+                End();
+                throw Error(line.empty() ? "the PDF page cannot be rendered: its renderer failed" : line);
+            }
+            ready_ = true;
+        }
+        const off_t said = said_.End();
+        // What the page may add to what the renderer holds idle.
+        const std::uint64_t idle = ResidentBytes(process_);
+        if (!Send(Asked, Frame.Descriptor())) {
+            End();
+            throw Error("the PDF page cannot be rendered: its renderer ended" + Said(said));
+        }
+        if (!Answered(Options, idle != 0 ? idle + Asked.AllowedBytes : 0, &Asked)) {
+            const std::string words = said_.Since(said);
+            End();
+            if (OutOfMemory(words)) throw OverMemory(Asked);
+            if (Frame.Header().Message[0] != '\0') throw Error(Frame.Header().Message);
+            throw Error("the PDF page cannot be rendered: its renderer failed" + Said(said, words));
+        }
+        // What poppler left behind after a failed allocation is no one's to trust.
+        const std::string words = said_.Since(said);
+        if (OutOfMemory(words)) {
+            End();
+            throw OverMemory(Asked);
+        }
+        if (PopplerRefusedASize(words)) {
+            End();
+            throw Error("the PDF page cannot be drawn whole: poppler refused the memory for a part of it (Bogus "
+                        "memory allocation size)");
+        }
+    }
+
+private:
+    // Whether the renderer answered; false when it ended without. It is ended at the
+    // deadline, and once it holds more than Limit bytes, when one is given.
+    bool Answered(const PictureOptions& Options, std::uint64_t Limit = 0, const QuintrelPdfRequest* Page = nullptr)
+    {
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            pollfd answer{socket_, POLLIN, 0};
+            const int ready = ::poll(&answer, 1, static_cast<int>(pause.count()));
+            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+            pause = std::min(2 * pause, std::chrono::milliseconds(8));
+            if (std::chrono::steady_clock::now() >= Options.Deadline) {
+                End();
+                RequireTimeLeft(Options);
+            }
+            if (Limit != 0 && ResidentBytes(process_) > Limit) {
+                End();
+                throw OverMemory(*Page);
+            }
+        }
+        char done = 0;
+        return ::recv(socket_, &done, 1, MSG_DONTWAIT) == 1;
+    }
+
+    static Error OverMemory(const QuintrelPdfRequest& Asked)
+    {
+        return Error("the PDF page cannot be drawn: it needs more memory than the " + Mebibytes(Asked.AllowedBytes) +
+                     " it may take");
+    }
+
+    bool Send(const QuintrelPdfRequest& Asked, int Frame) const
+    {
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        iovec data{const_cast<QuintrelPdfRequest*>(&Asked), sizeof Asked};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &Frame, sizeof Frame);
+        ssize_t sent = 0;
+        do
+            sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
+        while (sent < 0 && errno == EINTR);
+        return sent == static_cast<ssize_t>(sizeof Asked);
+    }
+
+    // ": " and the first line the renderer wrote since From, or nothing.
+    std::string Said(off_t From, std::string Words = {}) const
+    {
+        const std::string line = FirstLine(Words.empty() ? said_.Since(From) : Words);
+        return line.empty() ? "" : ": " + line;
+    }
+
+    void End()
+    {
+        if (process_ <= 0) return;
+        ::close(socket_);
+        ::kill(process_, SIGKILL);
+        // Not a waitpid that blocks: where SIGCHLD is ignored, it would wait for every child.
+        while (!Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        process_ = 0;
+    }
+
+    // Whether the process has ended, and is reaped. ECHILD: a process that ignores SIGCHLD
+    // has its children reaped for it.
+    bool Ended() const
+    {
+        int status = 0;
+        const pid_t ended = ::waitpid(process_, &status, WNOHANG);
+        return ended == process_ || (ended < 0 && errno == ECHILD);
+    }
+
+    CapturedText said_;
+    int socket_ = -1;
+    pid_t process_ = 0;
+    bool ready_ = false;
+};
 
 class PdfSource final : public PageSource {
 public:
@@ -257,59 +412,68 @@ public:
 
     std::int32_t PageCount() const override { return pages_; }
 
-    // Drawn by a renderer of its own, which ends at the file's deadline: a page of a few
+    // Drawn by the document's renderer, which ends at the file's deadline: a page of a few
     // kilobytes of strokes can take minutes, and poppler cannot be stopped from within. A
-    // page of nothing but images has them decoded at their own resolution; any other page,
-    // or every page when asked, is rendered at the PDF resolution.
+    // page of nothing but images has them decoded at their own resolution, in 1 bit a pixel
+    // when they are all black and white; any other page, or every page when asked, is
+    // rendered at the PDF resolution.
     Page DecodePage(std::int32_t Index) override
     {
         RequireTimeLeft(options_);
         const QuintrelPdfModule& api = *module_.Api;
         Message message;
         std::int64_t width = 0, height = 0, imageBytes = 0;
-        std::int32_t imageDpi = 0;
+        std::int32_t imageDpi = 0, bits = 8;
         int fromImages = 0;
         if (!options_.PdfRender)
-            fromImages = api.ImageFrame(document_, Index, &width, &height, &imageDpi, &imageBytes, message.Text(),
-                                        message.Size());
+            fromImages = api.ImageFrame(document_, Index, &width, &height, &imageDpi, &bits, &imageBytes,
+                                        message.Text(), message.Size());
         if (fromImages < 0) message.Fail();
         if (fromImages == 0 &&
             api.PageSize(document_, Index, options_.PdfDpi, &width, &height, message.Text(), message.Size()) == 0)
             message.Fail();
-        RequirePageSize(width, height, 8, options_);
-        const auto bytes = static_cast<std::uint64_t>(width * height);
+        if (fromImages == 0) bits = 8;
+        RequirePageSize(width, height, bits, options_);
+        const auto bytes = static_cast<std::uint64_t>((width * bits + 7) / 8 * height);
         // The renderer draws into a bitmap of its own before it copies the rows over; the
-        // images are decoded one at a time before they are drawn.
+        // images are decoded one at a time before they are drawn. Both take poppler's
+        // tables and buffers besides.
         if (fromImages != 0) RequirePageSize(imageBytes, 1, 8, options_);
-        MemoryReservation drawing =
-            ReserveMemory(options_.Budget, fromImages != 0 ? static_cast<std::uint64_t>(imageBytes) : 2 * bytes);
+        const std::uint64_t drawing =
+            (fromImages != 0 ? static_cast<std::uint64_t>(imageBytes) : 2 * static_cast<std::uint64_t>(width * height)) +
+            PopplerWorkingBytes;
+        const MemoryReservation held = ReserveMemory(options_.Budget, drawing);
         auto frame = std::make_shared<SharedFrame>(bytes, ReserveMemory(options_.Budget, bytes));
         const std::int32_t dpi = fromImages != 0 ? imageDpi : options_.PdfDpi;
-        std::vector<std::string> arguments = {module_.Renderer.string(), module_.Path.string(),
-                                              std::to_string(::getpid()), std::to_string(Index), std::to_string(dpi),
-                                              std::to_string(width), std::to_string(height),
-                                              fromImages != 0 ? "images" : "render"};
-        if (file_ == nullptr) arguments.push_back(path_.string());
-        const CapturedText said;
-        AwaitRenderer(StartRenderer(arguments, *frame, Bytes(), said), options_);
+        const QuintrelPdfRequest asked{Index, dpi, width, height, fromImages, bits, drawing + bytes};
+        {
+            const std::lock_guard lock(drawing_);
+            if (renderer_ == nullptr || !renderer_->Running()) renderer_ = StartRenderer();
+            renderer_->Draw(asked, *frame, options_);
+        }
         const QuintrelPdfFrameHeader& header = frame->Header();
         if (header.Done == 0) {
             if (header.Message[0] != '\0') throw Error(header.Message);
-            const std::string line = FirstLine(said.Text());
-            throw Error("the PDF page cannot be rendered: its renderer failed" + (line.empty() ? "" : ": " + line));
+            throw Error("the PDF page cannot be rendered: its renderer failed");
         }
-        if (const std::string refusal = PopplerRefusal(said.Text()); !refusal.empty())
-            throw Error("the PDF page cannot be drawn whole: poppler refused the memory for a part of it (" + refusal +
-                        ")");
         if (header.Width < 1 || header.Height < 1 || header.Width > width || header.Height > height)
             throw Error("the PDF page cannot be rendered");
-        const ImageView view(frame->Pixels(), header.Width, header.Height, static_cast<std::ptrdiff_t>(width),
-                             PixelFormat::Grey8);
+        const std::ptrdiff_t stride = bits == 1 ? (width + 7) / 8 : width;
+        const ImageView view(frame->Pixels(), header.Width, header.Height, stride,
+                             bits == 1 ? PixelFormat::Mono1 : PixelFormat::Grey8);
         return Page(view, Index + 1, dpi, std::move(frame));
     }
 
 private:
     // The document's bytes for renderers, copied on the first page that needs them.
+    std::unique_ptr<Renderer> StartRenderer()
+    {
+        std::vector<std::string> arguments = {module_.Renderer.string(), module_.Path.string(),
+                                              std::to_string(::getpid())};
+        if (file_ == nullptr) arguments.push_back(path_.string());
+        return std::make_unique<Renderer>(arguments, Bytes());
+    }
+
     const SharedDocument* Bytes()
     {
         if (file_ == nullptr) return nullptr;
@@ -327,6 +491,8 @@ private:
     std::int32_t pages_ = 0;
     std::once_flag copied_;
     std::unique_ptr<SharedDocument> bytes_;
+    std::mutex drawing_;
+    std::unique_ptr<Renderer> renderer_;
 };
 
 } // namespace

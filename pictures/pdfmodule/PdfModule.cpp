@@ -189,6 +189,9 @@ struct Placement {
     std::array<double, 6> Ctm{};
     int Width = 0;
     int Height = 0;
+    // Only black and white, as a scanner's G4 or JBIG2 page: a frame of 1 bit a pixel
+    // holds it as it is.
+    bool BlackAndWhite = false;
 
     // Pixels per inch along the image's own rows and columns, the larger.
     double Resolution() const
@@ -199,13 +202,29 @@ struct Placement {
     }
 };
 
-// The frame the images are drawn into: the page, Scale pixels to the point.
+// The frame the images are drawn into: the page, Scale pixels to the point, in 8-bit grey
+// or at 1 bit a pixel, 1 black.
 struct Frame {
     std::uint8_t* Pixels = nullptr;
     std::int64_t Width = 0;
     std::int64_t Height = 0;
     double Scale = 1;
+    int Bits = 8;
+
+    std::int64_t RowBytes() const { return Bits == 1 ? (Width + 7) / 8 : Width; }
+    std::uint8_t* Row(std::int64_t Y) const { return Pixels + Y * RowBytes(); }
 };
+
+void PutGrey(std::uint8_t* Row, std::int64_t X, int Grey) { Row[X] = static_cast<std::uint8_t>(Grey); }
+
+void PutBlackOrWhite(std::uint8_t* Row, std::int64_t X, int Grey)
+{
+    const auto bit = static_cast<std::uint8_t>(0x80u >> (X & 7));
+    if (Grey < 128)
+        Row[X >> 3] |= bit;
+    else
+        Row[X >> 3] &= static_cast<std::uint8_t>(~bit);
+}
 
 // An image drawn into the frame by taking for every frame pixel the image pixel under its
 // centre: at the image's own resolution and square to the page, that is every pixel as it
@@ -213,6 +232,15 @@ struct Frame {
 // image leaves the frame as it is.
 template <typename Grey>
 void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt)
+{
+    if (Into.Bits == 1)
+        DrawInto(Into, Image, GreyAt, PutBlackOrWhite);
+    else
+        DrawInto(Into, Image, GreyAt, PutGrey);
+}
+
+template <typename Grey, typename Put>
+void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt, Put&& PutPixel)
 {
     const auto& m = Image.Ctm;
     const double determinant = m[0] * m[3] - m[1] * m[2];
@@ -241,12 +269,12 @@ void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt)
         if (!(std::fabs(u) < 1e6 && std::fabs(v) < 1e6)) continue;
         auto column = static_cast<std::int64_t>(std::floor(u * Image.Width * One));
         auto line = static_cast<std::int64_t>(std::floor((1 - v) * Image.Height * One));
-        std::uint8_t* row = Into.Pixels + y * Into.Width;
+        std::uint8_t* row = Into.Row(y);
         for (std::int64_t x = x0; x < x1; ++x, column += columnStep, line += lineStep) {
             const auto c = static_cast<std::uint64_t>(column >> 32), l = static_cast<std::uint64_t>(line >> 32);
             if (c >= width || l >= height) continue;
             const int grey = GreyAt(l * width + c);
-            if (grey >= 0) row[x] = static_cast<std::uint8_t>(grey);
+            if (grey >= 0) PutPixel(row, x, grey);
         }
     }
 }
@@ -293,13 +321,13 @@ public:
     void drawImageMask(GfxState* State, Object* Ref, Stream* Str, int Width, int Height, bool Invert,
                        bool Interpolate, bool Inline) override
     {
-        const Placement placed = Place(State, Width, Height);
-        if (into_ == nullptr) return OutputDev::drawImageMask(State, Ref, Str, Width, Height, Invert, Interpolate, Inline);
-        std::vector<std::uint8_t> samples(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
-        if (!Decode(Str, Width, Height, 1, 1, samples.data(), Width)) return;
         GfxGray fill = 0;
         State->getFillColorSpace()->getGray(State->getFillColor(), &fill);
         const int ink = colToByte(fill);
+        const Placement placed = Place(State, Width, Height, ink == 0);
+        if (into_ == nullptr) return OutputDev::drawImageMask(State, Ref, Str, Width, Height, Invert, Interpolate, Inline);
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
+        if (!Decode(Str, Width, Height, 1, 1, samples.data(), Width)) return;
         // A sample of 0 paints, unless /Decode [1 0] turns that round.
         DrawInto(*into_, placed, [&](std::size_t At) { return (samples[At] != 0) == Invert ? ink : -1; });
     }
@@ -308,7 +336,7 @@ public:
                    bool Interpolate, const int* MaskColours, bool Inline) override
     {
         if (into_ == nullptr) {
-            Place(State, Width, Height);
+            Place(State, Width, Height, BlackAndWhite(Colours));
             return OutputDev::drawImage(State, Ref, Str, Width, Height, Colours, Interpolate, MaskColours, Inline);
         }
         DrawImage(State, Str, Width, Height, Colours);
@@ -333,30 +361,72 @@ public:
     double PageHeight() const { return pageHeight_; }
 
 private:
-    Placement Place(GfxState* State, int Width, int Height)
+    Placement Place(GfxState* State, int Width, int Height, bool BlackAndWhite)
     {
         Placement placed;
         std::copy_n(State->getCTM(), 6, placed.Ctm.begin());
         placed.Width = Width;
         placed.Height = Height;
+        placed.BlackAndWhite = BlackAndWhite;
         images_.push_back(placed);
         return placed;
     }
 
+    // The grey of each sample of a one-component image of at most 8 bits.
+    static std::array<std::uint8_t, 256> GreyTable(GfxImageColorMap* Colours)
+    {
+        std::array<std::uint8_t, 256> table{};
+        for (int v = 0; v < (1 << Colours->getBits()); ++v) {
+            const auto sample = static_cast<unsigned char>(v);
+            GfxGray grey = 0;
+            Colours->getGray(&sample, &grey);
+            table[static_cast<std::size_t>(v)] = colToByte(grey);
+        }
+        return table;
+    }
+
+    static bool BlackAndWhite(GfxImageColorMap* Colours)
+    {
+        if (Colours->getNumPixelComps() != 1 || Colours->getBits() != 1) return false;
+        const std::array<std::uint8_t, 256> grey = GreyTable(Colours);
+        return (grey[0] == 0 && grey[1] == 255) || (grey[0] == 255 && grey[1] == 0);
+    }
+
     void DrawImage(GfxState* State, Stream* Str, int Width, int Height, GfxImageColorMap* Colours)
     {
-        const Placement placed = Place(State, Width, Height);
+        const Placement placed = Place(State, Width, Height, BlackAndWhite(Colours));
         if (into_ == nullptr) return;  // masked images are never written into the content
         const int components = Colours->getNumPixelComps(), bits = Colours->getBits();
         // A scan laid over the whole page pixel for pixel, as img2pdf places it, is decoded
-        // straight into the frame.
+        // straight into the frame: a black and white one row by row as its bits are.
         if (FillsTheFrame(placed)) {
-            Decode(Str, Width, Height, components, bits, into_->Pixels, into_->Width, Colours);
+            if (into_->Bits == 1)
+                CopyBits(Str, Height, GreyTable(Colours)[0] == 0);
+            else
+                Decode(Str, Width, Height, components, bits, into_->Pixels, into_->Width, Colours);
             return;
         }
         std::vector<std::uint8_t> grey(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
         if (!Decode(Str, Width, Height, components, bits, grey.data(), Width, Colours)) return;
         DrawInto(*into_, placed, [&](std::size_t At) { return int{grey[At]}; });
+    }
+
+    // A black and white image's rows into the 1-bit frame, inverted where 0 is black.
+    void CopyBits(Stream* Str, int Height, bool ZeroIsBlack)
+    {
+        const std::int64_t rowBytes = into_->RowBytes();
+        Str->reset();
+        for (int y = 0; y < Height; ++y) {
+            std::uint8_t* row = into_->Row(y);
+            if (Str->doGetChars(static_cast<int>(rowBytes), row) != rowBytes) {
+                Str->close();
+                failed_ = true;
+                return;
+            }
+            if (ZeroIsBlack)
+                for (std::int64_t x = 0; x < rowBytes; ++x) row[x] = static_cast<std::uint8_t>(~row[x]);
+        }
+        Str->close();
     }
 
     bool FillsTheFrame(const Placement& Placed) const
@@ -379,15 +449,8 @@ private:
             return false;
         }
         // One component of at most 8 bits: a table of every sample's grey.
-        std::array<std::uint8_t, 256> table{};
         const bool tabled = Colours != nullptr && Components == 1 && Bits <= 8;
-        if (tabled)
-            for (int v = 0; v < (1 << Bits); ++v) {
-                const auto sample = static_cast<unsigned char>(v);
-                GfxGray grey = 0;
-                Colours->getGray(&sample, &grey);
-                table[static_cast<std::size_t>(v)] = colToByte(grey);
-            }
+        const std::array<std::uint8_t, 256> table = tabled ? GreyTable(Colours) : std::array<std::uint8_t, 256>{};
         ImageStream rows(Str, Width, Components, Bits);
         rows.reset();
         for (int y = 0; y < Height; ++y) {
@@ -432,7 +495,7 @@ void Walk(const QuintrelPdfDocument* Document, std::int32_t Index, ImagePage& Pa
 }
 
 int ImageFrame(const QuintrelPdfDocument* Document, std::int32_t Index, std::int64_t* Width, std::int64_t* Height,
-               std::int32_t* Dpi, std::int64_t* ImageBytes, char* Message, std::size_t MessageSize)
+               std::int32_t* Dpi, std::int32_t* Bits, std::int64_t* ImageBytes, char* Message, std::size_t MessageSize)
 {
     const MessageScope scope;
     if (Document->Core == nullptr || Index < 0 || Index >= Document->Core->getNumPages()) return 0;
@@ -441,26 +504,29 @@ int ImageFrame(const QuintrelPdfDocument* Document, std::int32_t Index, std::int
     if (page.Drawn() || page.Images().empty()) return 0;
     double dpi = 0;
     std::int64_t largest = 0;
+    bool blackAndWhite = true;
     for (const Placement& image : page.Images()) {
         dpi = std::max(dpi, image.Resolution());
         largest = std::max(largest, std::int64_t{image.Width} * image.Height);
+        blackAndWhite = blackAndWhite && image.BlackAndWhite;
     }
     // An image placed with no extent, or finer than any scanner, is left to the renderer.
     if (!(dpi >= 1 && dpi <= 1e5)) return 0;
     *Dpi = static_cast<std::int32_t>(std::lround(dpi));
     *Width = std::max<std::int64_t>(1, std::llround(page.PageWidth() * *Dpi / PointsPerInch));
     *Height = std::max<std::int64_t>(1, std::llround(page.PageHeight() * *Dpi / PointsPerInch));
+    *Bits = blackAndWhite ? 1 : 8;
     *ImageBytes = largest;
     static_cast<void>(Message), static_cast<void>(MessageSize);
     return 1;
 }
 
-int DrawImages(const QuintrelPdfDocument* Document, std::int32_t Index, std::int32_t Dpi, std::uint8_t* Pixels,
-               std::int64_t Width, std::int64_t Height, char* Message, std::size_t MessageSize)
+int DrawImages(const QuintrelPdfDocument* Document, std::int32_t Index, std::int32_t Dpi, std::int32_t Bits,
+               std::uint8_t* Pixels, std::int64_t Width, std::int64_t Height, char* Message, std::size_t MessageSize)
 {
     const MessageScope scope;
-    const Frame frame{Pixels, Width, Height, Dpi / PointsPerInch};
-    std::fill_n(Pixels, Width * Height, std::uint8_t{255});
+    const Frame frame{Pixels, Width, Height, Dpi / PointsPerInch, Bits == 1 ? 1 : 8};
+    std::fill_n(Pixels, frame.RowBytes() * Height, static_cast<std::uint8_t>(frame.Bits == 1 ? 0 : 255));
     ImagePage page(&frame);
     Walk(Document, Index, page);
     if (page.Failed() || page.Drawn()) {

@@ -95,7 +95,7 @@ const std::vector<FormatCase> Formats = {
     {"Rgb565Bmp", "rgb565.bmp", ConvertTo({"-define", "bmp:subtype=RGB565", "-type", "TrueColor"}, "BMP:%out"),
      PixelFormat::RGB24},
     {"OldHeaderBmp", "os2.bmp", ConvertTo({"-monochrome"}, "BMP2:%out"), PixelFormat::Mono1, 0},
-    {"Pdf", "page.pdf", {{"img2pdf", "-o", "%out", "%in"}}, PixelFormat::Grey8, 300, true},
+    {"Pdf", "page.pdf", {{"img2pdf", "-o", "%out", "%in"}}, PixelFormat::Mono1, 300, true},
 };
 
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {

@@ -60,6 +60,13 @@ TEST_F(PdfImages, ScansWrappedByToolsReadAsThePicturesTheyHold)
          {{"img2pdf", "-o", "%out", "%in"}}, {}},
         {"page turned by /Rotate", "turn.tif", {G4}, "turned.pdf", {{"img2pdf", "--rotation=90", "-o", "%out", "%in"}},
          {{Convert, "%in", "-rotate", "90", "%out"}}},
+        // ImageMagick writes Adobe's inverted inks, and img2pdf a /Decode that turns them back.
+        {"CMYK JPEG by img2pdf", "cmyk.jpg",
+         {{Convert, "%in", "-colorspace", "CMYK", "-quality", "90", "-units", "PixelsPerInch", "-density", "300",
+           "%out"}},
+         "cmyk.pdf", {{"img2pdf", "-o", "%out", "%in"}}, {}},
+        {"locked by an owner password only", "locked.tif", {G4}, "locked.pdf",
+         {{"img2pdf", "-o", "%mid", "%in"}, {"qpdf", "--encrypt", "", "owner", "256", "--", "%mid", "%out"}}, {}},
     };
     for (const WrappedCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -83,20 +90,46 @@ std::string GreySamples(const BarMask& Bars)
     return samples;
 }
 
-// A page of Width x Height points showing one image through the matrix Placement, after
-// Extra, more content.
+// An image XObject: the entries of its dictionary past /Subtype, its stream's bytes, and
+// the matrix it is drawn through.
+struct PlacedImage {
+    std::string Dictionary;
+    std::string Data;
+    std::string Placement;
+};
+
+// A page of Width x Height points showing Images in turn, after Extra, more content.
+std::vector<std::uint8_t> PdfOfImages(double Width, double Height, const std::vector<PlacedImage>& Images,
+                                      const std::string& Extra = "")
+{
+    std::string names, content = Extra;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+    for (std::size_t i = 0; i < Images.size(); ++i) {
+        names += " /Im" + std::to_string(i) + " " + std::to_string(6 + i) + " 0 R";
+        content += " q " + Images[i].Placement + " cm /Im" + std::to_string(i) + " Do Q";
+    }
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " +
+                      std::to_string(Height) + "] /Resources << /XObject <<" + names +
+                      " >> /Font << /F 5 0 R >> >> /Contents 4 0 R >>");
+    objects.push_back(PdfStream("", content));
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (const PlacedImage& image : Images)
+        objects.push_back(PdfStream("/Type /XObject /Subtype /Image " + image.Dictionary, image.Data));
+    return PdfOfObjects(objects);
+}
+
+std::string GreyImage(std::int32_t Width, std::int32_t Height)
+{
+    return "/Width " + std::to_string(Width) + " /Height " + std::to_string(Height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 8";
+}
+
+// A page of Width x Height points showing the bars as one grey image through the matrix
+// Placement, after Extra, more content.
 std::vector<std::uint8_t> PdfOfImage(const BarMask& Bars, double Width, double Height, const std::string& Placement,
                                      const std::string& Extra = "")
 {
-    return PdfOfObjects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(Width) + " " + std::to_string(Height) +
-             "] /Resources << /XObject << /Im 5 0 R >> /Font << /F 6 0 R >> >> /Contents 4 0 R >>",
-         PdfStream("", Extra + " q " + Placement + " cm /Im Do Q"),
-         PdfStream("/Type /XObject /Subtype /Image /Width " + std::to_string(Bars.Width) + " /Height " +
-                       std::to_string(Bars.Height) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                   GreySamples(Bars)),
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return PdfOfImages(Width, Height, {{GreyImage(Bars.Width, Bars.Height), GreySamples(Bars), Placement}}, Extra);
 }
 
 // The bars turned a quarter counter-clockwise.
@@ -153,6 +186,104 @@ TEST_F(PdfImages, OnlyPagesOfNothingButImagesSkipTheRenderer)
         const BarMask page = PageBars(path, c.Options, &dpi);
         EXPECT_EQ(dpi, c.Dpi);
         if (c.Dpi == 600) EXPECT_EQ(page.Differences(bars), 0u);
+    }
+}
+
+std::string BigEndian32(std::uint32_t Value)
+{
+    return {static_cast<char>(Value >> 24), static_cast<char>(Value >> 16), static_cast<char>(Value >> 8),
+            static_cast<char>(Value)};
+}
+
+// A JBIG2 stream of one page holding one generic region coded in MMR, which is CCITT G4
+// data: the page's information, the region, the page's end.
+std::string Jbig2OfG4(std::int32_t Width, std::int32_t Height, const std::string& Coded)
+{
+    const auto segment = [](std::uint32_t Number, char Type, const std::string& Data) {
+        // No segments referred to; of page 1.
+        return BigEndian32(Number) + Type + '\0' + '\1' + BigEndian32(static_cast<std::uint32_t>(Data.size())) + Data;
+    };
+    const std::string size = BigEndian32(static_cast<std::uint32_t>(Width)) + BigEndian32(static_cast<std::uint32_t>(Height));
+    const std::string pageInformation = size + BigEndian32(0) + BigEndian32(0) + std::string(3, '\0');
+    // At 0, 0, combined by OR; its flags: MMR.
+    const std::string region = size + BigEndian32(0) + BigEndian32(0) + '\0' + '\1' + Coded;
+    return segment(0, 48, pageInformation) + segment(1, 38, region) + segment(2, 49, "");
+}
+
+// The bars as a 1-bit image mask: 0 paints.
+std::string MaskSamples(const BarMask& Bars)
+{
+    const std::size_t rowBytes = (static_cast<std::size_t>(Bars.Width) + 7) / 8;
+    std::string samples(rowBytes * static_cast<std::size_t>(Bars.Height), '\xff');
+    for (std::int32_t y = 0; y < Bars.Height; ++y)
+        for (std::int32_t x = 0; x < Bars.Width; ++x)
+            if (Bars.Bar(x, y)) samples[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)] &= static_cast<char>(~(0x80 >> (x % 8)));
+    return samples;
+}
+
+std::string FileText(const std::string& Path)
+{
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(Path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Each image written by this test into a page of its own at 300 dpi, against the picture
+// it was made from read as a file.
+TEST_F(PdfImages, EachKindOfImageReadsAsThePictureItWasMadeFrom)
+{
+    const BarMask bars = PageBars(symbols_->Code39());
+    const std::int32_t w = bars.Width, h = bars.Height;
+    const double width = w * 72.0 / 300, height = h * 72.0 / 300;
+    const std::string whole = std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0";
+    const std::string size = "/Width " + std::to_string(w) + " /Height " + std::to_string(h);
+    const std::string g4 = FileText(symbols_->Make(symbols_->Code39(), "raw.g4", {{Convert, "%in", "-monochrome", "GROUP4:%out"}}));
+    const std::string g3 = FileText(symbols_->Make(symbols_->Code39(), "raw.g3", {{Convert, "%in", "-monochrome", "FAX:%out"}}));
+    // The top rows and the rest as two images, one above the other.
+    const std::int32_t top = h / 3;
+    const BarMask upper{w, top, {bars.Bars.begin(), bars.Bars.begin() + std::ptrdiff_t{top} * w}};
+    const BarMask lower{w, h - top, {bars.Bars.begin() + std::ptrdiff_t{top} * w, bars.Bars.end()}};
+    const double upperHeight = top * 72.0 / 300, lowerHeight = height - upperHeight;
+    const struct {
+        const char* Name;
+        std::vector<PlacedImage> Images;
+        std::string Extra;
+        PixelFormat Format;
+        bool Rendered = false;  // which may move an edge by a pixel
+    } cases[] = {
+        {"JBIG2 generic region in MMR",
+         {{size + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode", Jbig2OfG4(w, h, g4), whole}},
+         "", PixelFormat::Mono1},
+        {"CCITT G3",
+         {{size + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K 0 /Columns " +
+               std::to_string(w) + " /Rows " + std::to_string(h) + " >>",
+           g3, whole}},
+         "", PixelFormat::Mono1},
+        {"image mask", {{size + " /ImageMask true /BitsPerComponent 1", MaskSamples(bars), whole}}, "0 g",
+         PixelFormat::Mono1},
+        {"strips of several images",
+         {{GreyImage(w, top), GreySamples(upper),
+           std::to_string(width) + " 0 0 " + std::to_string(upperHeight) + " 0 " + std::to_string(lowerHeight)},
+          {GreyImage(w, h - top), GreySamples(lower), std::to_string(width) + " 0 0 " + std::to_string(lowerHeight) + " 0 0"}},
+         "", PixelFormat::Grey8},
+        // White text, hidden under the image, is still text to render.
+        {"text and an image, rendered", {{GreyImage(w, h), GreySamples(bars), whole}}, "1 g BT /F 4 Tf 1 1 Td (AB12) Tj ET",
+         PixelFormat::Grey8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = symbols_->Dir() / "kind.pdf";
+        WriteBytes(path, PdfOfImages(width, height, c.Images, c.Extra));
+        PictureOptions options;
+        options.PdfDpi = 300;
+        const Page page = PictureFile::Open(path, options).DecodePage(0);
+        EXPECT_EQ(page.Resolution(), 300);
+        EXPECT_EQ(page.View().Format(), c.Format);
+        // Rendering rounds the page up to whole pixels: the picture's part of it.
+        const ImageView& view = page.View();
+        ASSERT_GE(view.Width(), w);
+        ASSERT_GE(view.Height(), h);
+        const BarMask read = BarsOf(ImageView(view.Data(), w, h, view.Stride(), view.Format(), view.BarBit()));
+        EXPECT_EQ(c.Rendered ? read.DifferencesAwayFromEdges(bars) : read.Differences(bars), 0u);
     }
 }
 

@@ -145,6 +145,21 @@ Bytes PdfOfAnImageTooWideToDraw()
                                    std::string(64, '\0'))});
 }
 
+// A PDF page of an 8 x 8 JBIG2 image whose stream announces a page of 40000 x 40000
+// pixels: poppler allocates and clears 200 MB for it, more than the page may take.
+Bytes PdfOfAJbig2PageLargerThanItsImage()
+{
+    const std::string page = std::string("\0\0\0\0", 4) + '\x30' + '\0' + '\1' + std::string("\0\0\0\x13", 4) +
+                             std::string("\0\0\x9c\x40\0\0\x9c\x40", 8) + std::string(11, '\0');
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Resources << /XObject << /Im 5 0 R >> >> "
+                         "/Contents 4 0 R >>",
+                         PdfStream("", "q 8 0 0 8 0 0 cm /Im Do Q"),
+                         PdfStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                                   "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                                   page)});
+}
+
 // The entropy-coded data of a PDF's JPEG image cut in half, the file's length kept.
 Bytes WithJpegCutShort(Bytes Pdf)
 {
@@ -321,9 +336,12 @@ const std::vector<Refusal> Refusals = {
     {"PdfPastItsTimeLimit", [] { return Made::Get().Pdf; }, "the read was stopped at the file's time limit of 5 s",
      OutOfTime},
     {"PdfLockedByAPassword", [] { return Made::Get().LockedPdf; }, "the PDF is locked by a password"},
-    {"PdfImageLeftOutByPoppler", PdfOfAnImageTooWideToDraw,
-     "the PDF page cannot be drawn whole: poppler refused the memory for a part of it (Bogus memory allocation size)"},
+    // poppler refuses some of what the image needs and takes a gigabyte for the rest: the
+    // page is refused for whichever is met first.
+    {"PdfImageLeftOutByPoppler", PdfOfAnImageTooWideToDraw, "the PDF page cannot be drawn"},
     {"PdfNotReadable", [] { return Text("%PDF-1.4\nnothing of a PDF here"); }, "the file is not a readable PDF"},
+    {"PdfPageNeedingMoreMemoryThanItMayTake", PdfOfAJbig2PageLargerThanItsImage,
+     "the PDF page cannot be drawn: it needs more memory than the "},
     {"PdfResolutionOutOfRange", [] { return Made::Get().Pdf; }, "the PDF resolution of 10 dpi is not between 18 and 2400",
      [](PictureOptions& Options) { Options.PdfDpi = 10; }},
 };
