@@ -7,14 +7,17 @@
 Twenty A4 pages at 300 dpi, each with Code 39 and Interleaved 2 of 5 symbols drawn by zint and
 placed by ImageMagick, one of them skewed. They are written as one multi-page CCITT G4
 TIFF and as twenty grey JPEG files, and each set is wrapped by img2pdf without
-re-encoding. hyperfine times one process per input, side by side in one run; the table
-gives the whole run and the cost per page, and whether the PDF gave the same codes as
-the pictures it holds.
+re-encoding. One quintrel-read process reads each input, one after the other in one run,
+and the table gives the CPU time (user and system, the PDF renderers' included) of the
+whole run and per page, and whether the PDF gave the same codes as the pictures it holds.
+CPU time, not wall time: on a machine shared with builds, waiting for a core says nothing
+of the read.
 
 With --libraries it times instead the candidate PDF libraries handing over every image
 of the two PDFs decoded (bench/PdfLibraryProbe.cpp, built here with pkg-config).
 """
 import json
+import resource
 import subprocess
 import sys
 from pathlib import Path
@@ -67,6 +70,14 @@ def codes(reader, files):
     return [sorted(code["data"] for code in json.loads(line)["codes"]) for line in out.splitlines()]
 
 
+def cpu_ms(command):
+    """The CPU time of one run of command, with every process it waited for."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return 1000 * (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+
+
 def hyperfine(folder, commands):
     report = folder / "hyperfine.json"
     subprocess.run(["hyperfine", "--shell=sh", "--warmup", "1", "--min-runs", "3", "--export-json", str(report),
@@ -103,10 +114,10 @@ def main():
     rows = [("the 20 pages as one G4 TIFF", [tiff]), ("the same G4 images in a PDF (img2pdf)", [g4pdf]),
             ("the same G4 PDF, rendered", ["--pdf-render", g4pdf]), ("the pages as 20 grey JPEG files", jpegs),
             ("the same JPEGs in a PDF (img2pdf)", [jpegpdf]), ("the same JPEG PDF, rendered", ["--pdf-render", jpegpdf])]
-    times = hyperfine(folder, [" ".join([reader, "--timeout", "600", *map(str, files)]) + " >/dev/null" for _, files in rows])
-    print("| input | whole run | per page |\n|---|---:|---:|")
+    times = [cpu_ms([reader, "--timeout", "600", *map(str, files)]) for _, files in rows]
+    print("| input | CPU, whole run | per page |\n|---|---:|---:|")
     for (name, _), ms in zip(rows, times):
-        print(f"| {name} | {ms:,.0f} ms | {ms / PAGES:,.1f} ms |")
+        print(f"| {name} | {ms / 1000:,.2f} s | {ms / PAGES:,.1f} ms |")
     for (name, pictures), (_, pdf) in [(rows[0], rows[1]), (rows[3], rows[4])]:
         same = codes(reader, pictures) == codes(reader, pdf)
         print(f"{name}: the PDF gives {'the same' if same else 'DIFFERENT'} codes")

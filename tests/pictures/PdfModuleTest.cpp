@@ -1,5 +1,6 @@
 // The PDF module is opened on the first PDF met, never before, and a missing module is
-// a clear error. Each runs in a process of its own, where nothing has opened it yet.
+// a clear error: each in a process of its own, where nothing has opened it yet. One
+// renderer draws a document's pages, and ends with the document or the reader.
 #include "PictureTools.h"
 
 #include "quintrel/Error.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -17,6 +20,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quintrel::testing {
 namespace {
@@ -91,6 +96,85 @@ bool DrawnWhileALockIsHeld()
 TEST_F(PdfModule, PagesAreDrawnWhileAnotherThreadHoldsALock)
 {
     EXPECT_EXIT(std::exit(DrawnWhileALockIsHeld() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// The processes this one started and has not reaped.
+std::vector<pid_t> Children()
+{
+    std::vector<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream listed(task.path() / "children");
+        for (pid_t child = 0; listed >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+// Three pages of bars, the second an 8 x 8 JBIG2 image whose stream announces a page of
+// 40000 x 40000 pixels, 200 MB, more than a page may take.
+std::vector<std::uint8_t> PdfWithAPageTooLargeToDraw()
+{
+    const std::string bars = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 6 0 R >>";
+    const std::string jbig2 = std::string("\0\0\0\0\x30\0\1\0\0\0\x13\0\0\x9c\x40\0\0\x9c\x40", 19) + std::string(11, '\0');
+    return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+                         bars,
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Resources << /XObject << /Im 7 0 R >> >> "
+                         "/Contents 8 0 R >>",
+                         bars, PdfStream("", "0 g 10 10 4 20 re f 20 10 8 20 re f"),
+                         PdfStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                                   "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                                   jbig2),
+                         PdfStream("", "q 8 0 0 8 0 0 cm /Im Do Q")});
+}
+
+TEST_F(PdfModule, OneRendererDrawsADocumentsPagesAndOneStoppedCostsOnlyItsPage)
+{
+    std::vector<pid_t> renderers;
+    {
+        const PictureFile file = PictureFile::FromBytes(PdfWithAPageTooLargeToDraw());
+        static_cast<void>(file.DecodePage(0));
+        renderers = Children();
+        static_cast<void>(file.DecodePage(2));
+        EXPECT_EQ(Children(), renderers);
+        ASSERT_EQ(renderers.size(), 1u);
+        EXPECT_THROW(static_cast<void>(file.DecodePage(1)), Error);
+        EXPECT_TRUE(Children().empty());
+        EXPECT_GT(file.DecodePage(2).View().Width(), 0);
+        ASSERT_EQ(Children().size(), 1u);
+        EXPECT_NE(Children(), renderers);
+    }
+    EXPECT_TRUE(Children().empty());
+}
+
+TEST_F(PdfModule, TheRendererEndsWithTheReader)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        const PictureFile file = PictureFile::FromBytes(PdfOfPoints(60, 40));
+        static_cast<void>(file.DecodePage(0));
+        const pid_t renderer = Children().at(0);
+        static_cast<void>(::write(ends[1], &renderer, sizeof renderer));
+        for (;;) ::pause();
+    }
+    ::close(ends[1]);
+    pid_t renderer = 0;
+    ASSERT_EQ(::read(ends[0], &renderer, sizeof renderer), static_cast<ssize_t>(sizeof renderer));
+    ::close(ends[0]);
+    ::kill(reader, SIGKILL);
+    ASSERT_EQ(::waitpid(reader, nullptr, 0), reader);
+    // Orphaned, it is reaped by whoever adopts it once it has ended.
+    bool ended = false;
+    for (int wait = 0; wait < 1000 && !ended; ++wait) {
+        std::ifstream status("/proc/" + std::to_string(renderer) + "/status");
+        std::string line;
+        while (std::getline(status, line) && line.rfind("State:", 0) != 0) {
+        }
+        ended = !status.is_open() || line.find("zombie") != std::string::npos;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
 }
 
 } // namespace
