@@ -118,8 +118,11 @@ public:
     SharedFrame& operator=(const SharedFrame&) = delete;
 
     int Descriptor() const { return file_.Descriptor(); }
+    std::size_t PixelBytes() const { return size_ - QUINTREL_PDF_FRAME_PIXELS_AT; }
     const QuintrelPdfFrameHeader& Header() const { return *static_cast<const QuintrelPdfFrameHeader*>(map_); }
     std::uint8_t* Pixels() { return static_cast<std::uint8_t*>(map_) + QUINTREL_PDF_FRAME_PIXELS_AT; }
+    // Made ready for another page: nothing drawn, nothing said.
+    void Clear() { *static_cast<QuintrelPdfFrameHeader*>(map_) = {}; }
 
 private:
     MemoryReservation reservation_;
@@ -443,11 +446,12 @@ public:
             (fromImages != 0 ? static_cast<std::uint64_t>(imageBytes) : 2 * static_cast<std::uint64_t>(width * height)) +
             PopplerWorkingBytes;
         const MemoryReservation held = ReserveMemory(options_.Budget, drawing);
-        auto frame = std::make_shared<SharedFrame>(bytes, ReserveMemory(options_.Budget, bytes));
         const std::int32_t dpi = fromImages != 0 ? imageDpi : options_.PdfDpi;
         const QuintrelPdfRequest asked{Index, dpi, width, height, fromImages, bits, drawing + bytes};
+        std::shared_ptr<SharedFrame> frame;
         {
             const std::lock_guard lock(drawing_);
+            frame = FrameOf(bytes);
             if (renderer_ == nullptr || !renderer_->Running()) renderer_ = StartRenderer();
             renderer_->Draw(asked, *frame, options_);
         }
@@ -465,7 +469,19 @@ public:
     }
 
 private:
-    // The document's bytes for renderers, copied on the first page that needs them.
+    // The last page's frame when no page views it any more and it has the size asked for:
+    // its memory is then mapped already, here and in the renderer, and drawing into it
+    // costs no page faults.
+    std::shared_ptr<SharedFrame> FrameOf(std::uint64_t PixelBytes)
+    {
+        if (last_ == nullptr || last_.use_count() > 1 || last_->PixelBytes() != PixelBytes) {
+            last_.reset();
+            last_ = std::make_shared<SharedFrame>(PixelBytes, ReserveMemory(options_.Budget, PixelBytes));
+        }
+        last_->Clear();
+        return last_;
+    }
+
     std::unique_ptr<Renderer> StartRenderer()
     {
         std::vector<std::string> arguments = {module_.Renderer.string(), module_.Path.string(),
@@ -474,6 +490,7 @@ private:
         return std::make_unique<Renderer>(arguments, Bytes());
     }
 
+    // The document's bytes for renderers, copied on the first page that needs them.
     const SharedDocument* Bytes()
     {
         if (file_ == nullptr) return nullptr;
@@ -493,6 +510,7 @@ private:
     std::unique_ptr<SharedDocument> bytes_;
     std::mutex drawing_;
     std::unique_ptr<Renderer> renderer_;
+    std::shared_ptr<SharedFrame> last_;
 };
 
 } // namespace

@@ -80,36 +80,47 @@ bool NextRequest(QuintrelPdfRequest& Into, int& Frame)
 }
 
 // A page's frame: its header and rows, mapped from the descriptor the request brought.
+// The mapping is kept: the reader hands the same frame over again for a page of the same
+// size once no page views it, and its memory, mapped, is drawn into without page faults.
 class Frame {
 public:
-    Frame(int Descriptor, const QuintrelPdfRequest& Asked) : descriptor_(Descriptor)
-    {
-        const std::int64_t row = Asked.Bits == 1 ? (Asked.Width + 7) / 8 : Asked.Width;
-        const bool sane = (Asked.Bits == 1 || Asked.Bits == 8) && Asked.Width > 0 && Asked.Height > 0 &&
-                          Asked.Width <= INT32_MAX && Asked.Height <= INT32_MAX;
-        size_ = sane ? static_cast<size_t>(QUINTREL_PDF_FRAME_PIXELS_AT + row * Asked.Height) : 0;
-        struct stat status {};
-        if (!sane || ::fstat(descriptor_, &status) != 0 || static_cast<size_t>(status.st_size) != size_) return;
-        void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
-        if (map == MAP_FAILED) return;
-        map_ = map;
-    }
-    ~Frame()
-    {
-        if (map_ != nullptr) ::munmap(map_, size_);
-        ::close(descriptor_);
-    }
+    Frame() = default;
+    ~Frame() { Unmap(); }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
-    bool Mapped() const { return map_ != nullptr; }
+    // Whether the frame of Descriptor, which is closed here, is mapped at the size asked.
+    bool Map(int Descriptor, const QuintrelPdfRequest& Asked)
+    {
+        const int64_t row = Asked.Bits == 1 ? (Asked.Width + 7) / 8 : Asked.Width;
+        const bool sane = (Asked.Bits == 1 || Asked.Bits == 8) && Asked.Width > 0 && Asked.Height > 0 &&
+                          Asked.Width <= INT32_MAX && Asked.Height <= INT32_MAX;
+        const size_t size = sane ? static_cast<size_t>(QUINTREL_PDF_FRAME_PIXELS_AT + row * Asked.Height) : 0;
+        struct stat status {};
+        const bool fits = sane && ::fstat(Descriptor, &status) == 0 && static_cast<size_t>(status.st_size) == size;
+        if (fits && (map_ == nullptr || status.st_dev != device_ || status.st_ino != inode_ || size != size_)) {
+            Unmap();
+            void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, Descriptor, 0);
+            if (map != MAP_FAILED) map_ = map, size_ = size, device_ = status.st_dev, inode_ = status.st_ino;
+        }
+        ::close(Descriptor);
+        return fits && map_ != nullptr;
+    }
+
     QuintrelPdfFrameHeader& Header() const { return *static_cast<QuintrelPdfFrameHeader*>(map_); }
     uint8_t* Pixels() const { return static_cast<uint8_t*>(map_) + QUINTREL_PDF_FRAME_PIXELS_AT; }
 
 private:
-    int descriptor_;
-    size_t size_ = 0;
+    void Unmap()
+    {
+        if (map_ != nullptr) ::munmap(map_, size_);
+        map_ = nullptr;
+    }
+
     void* map_ = nullptr;
+    size_t size_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // Why the renderer could not start, one line on its standard error, which the reader reads.
@@ -232,9 +243,9 @@ int main(int Count, char** Words)
     Answer();
     QuintrelPdfRequest asked{};
     int descriptor = -1;
+    Frame frame;
     while (NextRequest(asked, descriptor)) {
-        const Frame frame(descriptor, asked);
-        if (!frame.Mapped()) return 1;
+        if (!frame.Map(descriptor, asked)) return 1;
         LimitMemory(asked.AllowedBytes);
         if (asked.Images != 0)
             DrawImages(module, &document, asked, frame);

@@ -110,20 +110,22 @@ std::vector<pid_t> Children()
 }
 
 // Three pages of bars, the second an 8 x 8 JBIG2 image whose stream announces a page of
-// 40000 x 40000 pixels, 200 MB, more than a page may take.
+// 40000 x 40000 pixels, 200 MB, more than a page may take; the third's bars are not the
+// first's.
 std::vector<std::uint8_t> PdfWithAPageTooLargeToDraw()
 {
     const std::string bars = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 6 0 R >>";
+    const std::string otherBars = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 9 0 R >>";
     const std::string jbig2 = std::string("\0\0\0\0\x30\0\1\0\0\0\x13\0\0\x9c\x40\0\0\x9c\x40", 19) + std::string(11, '\0');
     return PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
                          bars,
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8 8] /Resources << /XObject << /Im 7 0 R >> >> "
                          "/Contents 8 0 R >>",
-                         bars, PdfStream("", "0 g 10 10 4 20 re f 20 10 8 20 re f"),
+                         otherBars, PdfStream("", "0 g 10 10 4 20 re f 20 10 8 20 re f"),
                          PdfStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
                                    "/BitsPerComponent 1 /Filter /JBIG2Decode",
                                    jbig2),
-                         PdfStream("", "q 8 0 0 8 0 0 cm /Im Do Q")});
+                         PdfStream("", "q 8 0 0 8 0 0 cm /Im Do Q"), PdfStream("", "0 g 30 10 8 20 re f")});
 }
 
 TEST_F(PdfModule, OneRendererDrawsADocumentsPagesAndOneStoppedCostsOnlyItsPage)
@@ -131,9 +133,12 @@ TEST_F(PdfModule, OneRendererDrawsADocumentsPagesAndOneStoppedCostsOnlyItsPage)
     std::vector<pid_t> renderers;
     {
         const PictureFile file = PictureFile::FromBytes(PdfWithAPageTooLargeToDraw());
-        static_cast<void>(file.DecodePage(0));
+        const Page first = file.DecodePage(0);
+        const BarMask firstBars = BarsOf(first.View());
         renderers = Children();
-        static_cast<void>(file.DecodePage(2));
+        // Drawn beside the first page, whose pixels stay as they were.
+        EXPECT_NE(BarsOf(file.DecodePage(2).View()).Differences(firstBars), 0u);
+        EXPECT_EQ(BarsOf(first.View()).Differences(firstBars), 0u);
         EXPECT_EQ(Children(), renderers);
         ASSERT_EQ(renderers.size(), 1u);
         EXPECT_THROW(static_cast<void>(file.DecodePage(1)), Error);
