@@ -9,6 +9,8 @@
 #include <Stream.h>
 #include <goo/GooString.h>
 
+#include <tiffio.h>
+
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
@@ -279,6 +281,85 @@ void DrawInto(const Frame& Into, const Placement& Image, Grey&& GreyAt, Put&& Pu
     }
 }
 
+// CCITT G4 data decoded by libtiff, which takes a fraction of the time poppler's decoder
+// takes for a scanned page: the data wrapped as the one strip of a TIFF in memory.
+class G4Decoder {
+public:
+    // Whether Coded decodes whole into Height rows of Width pixels, RowBytes apart from Out
+    // on, 1 for the code's black runs.
+    static bool Decode(const std::vector<std::uint8_t>& Coded, int Width, int Height, std::uint8_t* Out,
+                       std::int64_t RowBytes)
+    {
+        G4Decoder file(Coded, Width, Height);
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        // Its messages are no one's: a failure leaves the image to poppler.
+        TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+        TIFF* tiff = TIFFClientOpenExt("G4 image", "rm", &file, Read, Write, Seek, Close, Size, Map, Unmap, options);
+        TIFFOpenOptionsFree(options);
+        if (tiff == nullptr) return false;
+        const tmsize_t size = static_cast<tmsize_t>(RowBytes) * Height;
+        const bool whole = TIFFStripSize(tiff) == size && TIFFReadEncodedStrip(tiff, 0, Out, size) == size;
+        TIFFClose(tiff);
+        return whole;
+    }
+
+private:
+    G4Decoder(const std::vector<std::uint8_t>& Coded, int Width, int Height)
+    {
+        constexpr std::uint32_t Entries = 9, DataAt = 8 + 2 + Entries * 12 + 4;
+        const auto put16 = [this](std::uint32_t Value) {
+            bytes_.push_back(static_cast<std::uint8_t>(Value)), bytes_.push_back(static_cast<std::uint8_t>(Value >> 8));
+        };
+        const auto put32 = [&](std::uint32_t Value) { put16(Value & 0xFFFF), put16(Value >> 16); };
+        const auto entry = [&](std::uint16_t Tag, std::uint16_t Type, std::uint32_t Value) {
+            put16(Tag), put16(Type), put32(1);
+            if (Type == TIFF_SHORT) put16(Value), put16(0);
+            else put32(Value);
+        };
+        bytes_ = {'I', 'I', 42, 0};
+        put32(8);
+        put16(Entries);
+        entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, static_cast<std::uint32_t>(Width));
+        entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, static_cast<std::uint32_t>(Height));
+        entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1);
+        entry(TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_CCITTFAX4);
+        entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE);
+        entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, DataAt);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+        entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, static_cast<std::uint32_t>(Height));
+        entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<std::uint32_t>(Coded.size()));
+        put32(0);
+        bytes_.insert(bytes_.end(), Coded.begin(), Coded.end());
+    }
+
+    static int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+    static tmsize_t Read(thandle_t Handle, void* Into, tmsize_t Size)
+    {
+        auto& file = *static_cast<G4Decoder*>(Handle);
+        const std::uint64_t left = file.bytes_.size() - std::min<std::uint64_t>(file.at_, file.bytes_.size());
+        const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(Size), left);
+        std::copy_n(file.bytes_.data() + file.at_, count, static_cast<std::uint8_t*>(Into));
+        file.at_ += count;
+        return static_cast<tmsize_t>(count);
+    }
+    static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t Seek(thandle_t Handle, toff_t Offset, int Whence)
+    {
+        auto& file = *static_cast<G4Decoder*>(Handle);
+        const toff_t base = Whence == SEEK_CUR ? file.at_ : Whence == SEEK_END ? file.bytes_.size() : 0;
+        file.at_ = base + Offset;
+        return file.at_;
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t Handle) { return static_cast<G4Decoder*>(Handle)->bytes_.size(); }
+    static int Map(thandle_t, void**, toff_t*) { return 0; }
+    static void Unmap(thandle_t, void*, toff_t) {}
+
+    std::vector<std::uint8_t> bytes_;
+    toff_t at_ = 0;
+};
+
 // Walks a page's content. Without a frame it only notes the images and whether anything
 // else is drawn; with one it decodes each image and draws it there.
 class ImagePage final : public OutputDev {
@@ -400,15 +481,72 @@ private:
         // A scan laid over the whole page pixel for pixel, as img2pdf places it, is decoded
         // straight into the frame: a black and white one row by row as its bits are.
         if (FillsTheFrame(placed)) {
-            if (into_->Bits == 1)
-                CopyBits(Str, Height, GreyTable(Colours)[0] == 0);
-            else
+            if (into_->Bits != 1)
                 Decode(Str, Width, Height, components, bits, into_->Pixels, into_->Width, Colours);
+            else if (!DecodedG4(Str, Width, Height, Colours))
+                CopyBits(Str, Height, GreyTable(Colours)[0] == 0);
             return;
         }
         std::vector<std::uint8_t> grey(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), 255);
         if (!Decode(Str, Width, Height, components, bits, grey.data(), Width, Colours)) return;
         DrawInto(*into_, placed, [&](std::size_t At) { return int{grey[At]}; });
+    }
+
+    // A CCITT image's parameters, as its stream's dictionary gives them: those of its last
+    // filter, the CCITT one, when it has several.
+    struct FaxParameters {
+        int K = 0;
+        bool EncodedByteAlign = false;
+        int Columns = 1728;
+        bool BlackIs1 = false;
+    };
+
+    static FaxParameters FaxParametersOf(Stream* Str)
+    {
+        FaxParameters fax;
+        Dict* dict = Str->getDict();
+        if (dict == nullptr) return fax;
+        Object given = dict->lookup("DecodeParms");
+        if (given.isNull()) given = dict->lookup("DP");
+        if (given.isArray() && given.arrayGetLength() > 0) {
+            Object last = given.arrayGet(given.arrayGetLength() - 1);
+            given = std::move(last);
+        }
+        if (!given.isDict()) return fax;
+        if (const Object k = given.dictLookup("K"); k.isInt()) fax.K = k.getInt();
+        if (const Object align = given.dictLookup("EncodedByteAlign"); align.isBool())
+            fax.EncodedByteAlign = align.getBool();
+        if (const Object columns = given.dictLookup("Columns"); columns.isInt()) fax.Columns = columns.getInt();
+        if (const Object black = given.dictLookup("BlackIs1"); black.isBool()) fax.BlackIs1 = black.getBool();
+        return fax;
+    }
+
+    // A G4 image's rows decoded by libtiff into the 1-bit frame; false for any other image,
+    // or one libtiff cannot decode whole, left to poppler.
+    bool DecodedG4(Stream* Str, int Width, int Height, GfxImageColorMap* Colours)
+    {
+        if (Str->getKind() != strCCITTFax) return false;
+        const FaxParameters fax = FaxParametersOf(Str);
+        Stream* coded = Str->getNextStream();
+        if (fax.K >= 0 || fax.EncodedByteAlign || fax.Columns != Width || coded == nullptr) return false;
+        // A G4 page takes a fraction of its pixels' bytes; more than them is no scan's.
+        const std::int64_t rowBytes = into_->RowBytes(), most = rowBytes * Height + 4096;
+        std::vector<std::uint8_t> bytes;
+        coded->reset();
+        std::vector<std::uint8_t> chunk(65536);
+        for (int got = 0; (got = coded->doGetChars(static_cast<int>(chunk.size()), chunk.data())) > 0;) {
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+            if (static_cast<std::int64_t>(bytes.size()) > most) break;
+        }
+        coded->close();
+        if (static_cast<std::int64_t>(bytes.size()) > most || !G4Decoder::Decode(bytes, Width, Height, into_->Pixels, rowBytes))
+            return false;
+        // libtiff gives 1 for black runs; the image's sample for them is 1 or 0 by /BlackIs1,
+        // and its grey by /Decode.
+        const std::uint8_t blackRunSample = fax.BlackIs1 ? 1 : 0;
+        if (GreyTable(Colours)[blackRunSample] != 0)
+            for (std::int64_t at = 0; at < rowBytes * Height; ++at) into_->Pixels[at] = static_cast<std::uint8_t>(~into_->Pixels[at]);
+        return true;
     }
 
     // A black and white image's rows into the 1-bit frame, inverted where 0 is black.

@@ -253,6 +253,12 @@ TEST_F(PdfImages, EachKindOfImageReadsAsThePictureItWasMadeFrom)
         {"JBIG2 generic region in MMR",
          {{size + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode", Jbig2OfG4(w, h, g4), whole}},
          "", PixelFormat::Mono1},
+        // Black runs as samples of 1, which /Decode makes black again.
+        {"CCITT G4 with /BlackIs1 and /Decode [1 0]",
+         {{size + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] /Filter /CCITTFaxDecode /DecodeParms << "
+                  "/K -1 /BlackIs1 true /Columns " + std::to_string(w) + " /Rows " + std::to_string(h) + " >>",
+           g4, whole}},
+         "", PixelFormat::Mono1},
         {"CCITT G3",
          {{size + " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K 0 /Columns " +
                std::to_string(w) + " /Rows " + std::to_string(h) + " >>",
