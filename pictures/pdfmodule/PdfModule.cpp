@@ -292,16 +292,18 @@ public:
     {
         G4Decoder file(Coded, Width, Height);
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        // Its messages are no one's: a failure leaves the image to poppler.
-        TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+        // Its messages are no one's: data it finds damaged, even only warned of, is left to
+        // poppler, as any other image.
+        bool said = false;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, Noted, &said);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, Noted, &said);
         TIFF* tiff = TIFFClientOpenExt("G4 image", "rm", &file, Read, Write, Seek, Close, Size, Map, Unmap, options);
         TIFFOpenOptionsFree(options);
         if (tiff == nullptr) return false;
         const tmsize_t size = static_cast<tmsize_t>(RowBytes) * Height;
         const bool whole = TIFFStripSize(tiff) == size && TIFFReadEncodedStrip(tiff, 0, Out, size) == size;
         TIFFClose(tiff);
-        return whole;
+        return whole && !said;
     }
 
 private:
@@ -333,7 +335,11 @@ private:
         bytes_.insert(bytes_.end(), Coded.begin(), Coded.end());
     }
 
-    static int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+    static int Noted(TIFF*, void* Said, const char*, const char*, va_list)
+    {
+        *static_cast<bool*>(Said) = true;
+        return 1;
+    }
     static tmsize_t Read(thandle_t Handle, void* Into, tmsize_t Size)
     {
         auto& file = *static_cast<G4Decoder*>(Handle);
