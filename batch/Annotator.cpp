@@ -1,6 +1,6 @@
 #include "Annotator.h"
 
-#include "annotate/AnnotationModuleApi.h"
+#include "AnnotationModuleApi.h"
 #include "pictures/ModuleLoader.h"
 #include "quintrel/Error.h"
 

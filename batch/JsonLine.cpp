@@ -1,6 +1,6 @@
 #include "JsonLine.h"
 
-#include "engine/ReportText.h"
+#include "ReportText.h"
 #include "quintrel/Barcode.h"
 
 #include <algorithm>

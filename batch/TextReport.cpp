@@ -1,6 +1,6 @@
 #include "TextReport.h"
 
-#include "engine/ReportText.h"
+#include "ReportText.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #                PDF module's renderer program
 #                (installed by pictures/ into ${CMAKE_INSTALL_LIBDIR}/quintrel)
 #   Development  the headers, the libraries' .so links, the CMake package, the .pc files
-#   Tools        quintrel-read, its manual and the annotation module (installed by batch/
+#   Tools        quintrel-read, its manual and the annotation module (installed by ui/
 #                beside the decoder modules)
 #   Python       the module, quintrel-batch and its manual (python/, docs/)
 #   Gui          the window program and its menu entry

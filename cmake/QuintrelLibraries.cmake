@@ -22,6 +22,8 @@ function(quintrel_shared_library target part output)
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
     target_compile_features(${target} INTERFACE cxx_std_20)
     target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    # In the build tree, the programs linking it get the public headers alone.
+    target_link_libraries(${target} INTERFACE $<BUILD_INTERFACE:quintrel_api>)
     if(QUINTREL_SANITIZED)
         # A program linking a sanitized library needs the sanitizers' runtime: the test
         # build's install says so with its targets.
@@ -40,6 +42,6 @@ set_target_properties(quintrel_shared PROPERTIES EXPORT_NAME Quintrel)
 quintrel_shared_library(quintrel_pictures_shared quintrel_pictures quintrel-pictures)
 # The reader above, whose public API is all the picture files may use. The format
 # libraries are linked by the decoder modules, not here.
-target_link_libraries(quintrel_pictures_shared PUBLIC quintrel_shared PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(quintrel_pictures_shared PUBLIC quintrel_shared PRIVATE quintrel_module_loader ${CMAKE_DL_LIBS})
 # It finds the reader beside it, wherever the prefix lies.
 set_target_properties(quintrel_pictures_shared PROPERTIES EXPORT_NAME Pictures INSTALL_RPATH "$ORIGIN")

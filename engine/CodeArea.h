@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dibunit/DIB.h"
+#include "dibunit/DIB.h"
 
 #include <cstdint>
 

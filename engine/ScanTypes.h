@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dibunit/Exception.h"
+#include "dibunit/Exception.h"
 
 #include <array>
 #include <cstdint>

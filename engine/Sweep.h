@@ -3,8 +3,8 @@
 #include "CandidateFailure.h"
 #include "CodeArea.h"
 #include "ScanTypes.h"
-#include "../dibunit/BandCounts.h"
-#include "../dibunit/BitRows.h"
+#include "dibunit/BandCounts.h"
+#include "dibunit/BitRows.h"
 #include "quintrel/Barcode.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/Sweep.h"
 #include "quintrel/ReaderOptions.h"
-#include "reader/symbologies/SymbologyUnit.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "MergedResults.h"
 
-#include "reader/symbologies/SymbologyUnit.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <algorithm>
 

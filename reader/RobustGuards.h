@@ -2,7 +2,7 @@
 
 #include "RobustElements.h"
 #include "RobustWidths.h"
-#include "reader/symbologies/SymbologyUnit.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RobustElements.h"
-#include "reader/symbologies/SymbologyUnit.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <cstdint>

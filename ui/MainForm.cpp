@@ -10,10 +10,10 @@
 #include "RadioGroup.h"
 #include "Report.h"
 #include "SpinEdit.h"
-#include "ui/Deployment.h"
+#include "Deployment.h"
 
-#include "../engine/ScanDriver.h"
-#include "../engine/TickCount.h"
+#include "engine/ScanDriver.h"
+#include "engine/TickCount.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "SettingsModel.h"
 
-#include "../engine/ScanHost.h"
+#include "engine/ScanHost.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "PictureIO.h"
 
-#include "../dibunit/Exception.h"
+#include "dibunit/Exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "../engine/ReportText.h"
+#include "batch/ReportText.h"
 
 namespace quintrel {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/ScanTypes.h"
+#include "engine/ScanTypes.h"
 
 #include <QLocale>
 #include <QString>

@@ -3,10 +3,10 @@
 // Picture files: BMP, TIFF, PNG, JPEG, PBM/PGM/PPM and PDF decoded into pages, one at a
 // time, and the pages read. A component of its own: the reader alone needs none of the
 // libraries behind it.
-#include "Barcode.h"
-#include "ImageView.h"
-#include "MemoryBudget.h"
-#include "ReaderOptions.h"
+#include "quintrel/Barcode.h"
+#include "quintrel/ImageView.h"
+#include "quintrel/MemoryBudget.h"
+#include "quintrel/ReaderOptions.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Barcode.h"
-#include "ImageView.h"
-#include "ReaderOptions.h"
+#include "quintrel/Barcode.h"
+#include "quintrel/ImageView.h"
+#include "quintrel/ReaderOptions.h"
 
 #include <vector>
 

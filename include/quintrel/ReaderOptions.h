@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Barcode.h"
+#include "quintrel/Barcode.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "DecoderModuleApi.h"
+#include "decoders/DecoderModuleApi.h"
 #include "JpegDecoder.h"
 #include "OnePage.h"
 

@@ -1,4 +1,4 @@
-#include "DecoderModuleApi.h"
+#include "decoders/DecoderModuleApi.h"
 #include "PngDecoder.h"
 #include "OnePage.h"
 

@@ -1,4 +1,4 @@
-#include "DecoderModuleApi.h"
+#include "decoders/DecoderModuleApi.h"
 #include "TiffDecoder.h"
 
 using namespace quintrel::pictures;

@@ -1,7 +1,7 @@
 // The PDF module: poppler behind the C interface of PdfModuleApi.h. Pages are rendered
 // by poppler-cpp; pages of nothing but images (scans) have their images decoded by
 // poppler's core classes and drawn into a frame at their own resolution.
-#include "PdfModuleApi.h"
+#include "pdfmodule/PdfModuleApi.h"
 
 #include <GfxState.h>
 #include <OutputDev.h>

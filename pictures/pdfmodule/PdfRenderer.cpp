@@ -3,8 +3,8 @@
 // outgrow its page's memory or outlast the reader: the reader's threads and their locks
 // are not copied into it, as they would be into a forked copy of the reader, and the
 // reader ends it at the file's time limit or when it takes more memory than its page may.
-#include "PdfModuleApi.h"
-#include "PdfRendererApi.h"
+#include "pdfmodule/PdfModuleApi.h"
+#include "pdfmodule/PdfRendererApi.h"
 
 #include <algorithm>
 #include <cerrno>

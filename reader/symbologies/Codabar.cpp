@@ -1,7 +1,7 @@
-#include "Codabar.h"
+#include "symbologies/Codabar.h"
 
 #include "engine/SymbolRows.h"
-#include "reader/RobustWidths.h"
+#include "RobustWidths.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reader/RobustElements.h"
-#include "reader/symbologies/SymbologyUnit.h"
+#include "RobustElements.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <optional>

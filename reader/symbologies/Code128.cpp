@@ -1,6 +1,6 @@
-#include "Code128.h"
+#include "symbologies/Code128.h"
 
-#include "Gs1.h"
+#include "symbologies/Gs1.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reader/RobustElements.h"
-#include "reader/symbologies/EdgeDistances.h"
-#include "reader/symbologies/SymbologyUnit.h"
+#include "RobustElements.h"
+#include "symbologies/EdgeDistances.h"
+#include "symbologies/SymbologyUnit.h"
 
 #include <cstddef>
 #include <cstdint>

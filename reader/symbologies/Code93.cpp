@@ -1,4 +1,4 @@
-#include "Code93.h"
+#include "symbologies/Code93.h"
 
 #include "engine/Code39FullAscii.h"
 

@@ -1,6 +1,6 @@
-#include "Ean.h"
+#include "symbologies/Ean.h"
 
-#include "Gs1.h"
+#include "symbologies/Gs1.h"
 
 #include <algorithm>
 #include <cmath>

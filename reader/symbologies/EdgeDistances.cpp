@@ -1,4 +1,4 @@
-#include "EdgeDistances.h"
+#include "symbologies/EdgeDistances.h"
 
 #include <algorithm>
 #include <cmath>

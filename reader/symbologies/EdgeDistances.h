@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/RobustElements.h"
+#include "RobustElements.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Gs1.h"
+#include "symbologies/Gs1.h"
 
 #include <algorithm>
 #include <array>

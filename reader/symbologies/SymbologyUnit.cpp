@@ -1,9 +1,9 @@
-#include "SymbologyUnit.h"
+#include "symbologies/SymbologyUnit.h"
 
-#include "Codabar.h"
-#include "Code128.h"
-#include "Code93.h"
-#include "Ean.h"
+#include "symbologies/Codabar.h"
+#include "symbologies/Code128.h"
+#include "symbologies/Code93.h"
+#include "symbologies/Ean.h"
 
 #include <algorithm>
 #include <array>

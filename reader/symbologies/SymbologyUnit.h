@@ -3,7 +3,7 @@
 #include "engine/Sweep.h"
 #include "quintrel/Barcode.h"
 #include "quintrel/ReaderOptions.h"
-#include "reader/RobustElements.h"
+#include "RobustElements.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The annotated pictures of quintrel-read: the window's marks drawn with Qt and the page
 // encoded as PNG. Loaded only for --annotate.
-#include "AnnotationModuleApi.h"
+#include "batch/AnnotationModuleApi.h"
 
+#include "Overlay.h"
 #include "quintrel/ImageView.h"
-#include "ui/Overlay.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanTypes.h"
+#include "engine/ScanTypes.h"
 
 #include <cstdint>
 #include <string>
