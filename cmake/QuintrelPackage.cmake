@@ -70,13 +70,13 @@ quintrel_package(Python python3-quintrel python "barcode reader for scanned docu
 quintrel_package(Gui quintrel-gui graphics "barcode reader for scanned documents - window"
     "${about}\n.\nThis package holds the window program, which shows a picture with the codes\nit finds framed on it.")
 
-# The Python module links its own copy of the reader and opens the decoder modules; it needs
-# the Python it was built for (its ABI is one minor version's) and numpy. Only
-# quintrel-batch needs Dask.
+# The Python module links the shared libraries, as quintrel-read does; it needs the Python
+# it was built for (its ABI is one minor version's) and numpy. Only quintrel-batch needs
+# Dask.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 math(EXPR python_next_minor "${Python3_VERSION_MINOR} + 1")
 set(python_series ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-    "libquintrel-pictures0 (= ${PROJECT_VERSION}), python3 (>= ${python_series}), python3 (<< ${Python3_VERSION_MAJOR}.${python_next_minor}), python3-numpy")
+    "libquintrel0 (= ${PROJECT_VERSION}), libquintrel-pictures0 (= ${PROJECT_VERSION}), python3 (>= ${python_series}), python3 (<< ${Python3_VERSION_MAJOR}.${python_next_minor}), python3-numpy")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-distributed")
 include(CPack)

@@ -3,7 +3,8 @@
 # tree, as a user would: examples/ through the CMake package, its read_file once more
 # through pkg-config, and the README's C++ program as the README shows it. Each reads
 # samples/ and must give the installed quintrel-read's results; the reader alone must
-# bring none of the picture-file libraries. Each manual must name every option. The
+# bring none of the picture-file libraries. quintrel-read and the Python module link the
+# prefix's shared libraries. Each manual must name every option. The
 # installed quintrel-batch finds its package with no PYTHONPATH, and other Python programs
 # with the PYTHONPATH line the install prints. The installed programs open the picture
 # decoders' modules of the prefix. QUINTREL_PYTHON_PRELOAD, when set, is the
@@ -32,6 +33,16 @@ for library in libquintrel libquintrel-pictures; do
     readelf -d "$libdir/$library.so.$version" | grep -q "soname: \[$library.so.0\]" || fail "$library's soname is not .so.0"
 done
 [ "$("$prefix/bin/quintrel-read" --version)" = "quintrel-read $version" ] || fail "quintrel-read --version"
+# quintrel-read and the Python module link the shared libraries, and find this prefix's.
+python_module=$(find "$prefix" -name '_quintrel*.so')
+for object in "$prefix/bin/quintrel-read" "$python_module"; do
+    for library in libquintrel libquintrel-pictures; do
+        readelf -d "$object" | grep -q "NEEDED.*\[$library.so.0\]" || fail "$object does not link $library.so.0"
+        found=$(ldd "$object" | sed -n "s|^[[:space:]]*$library.so.0 => \([^ ]*\) .*|\1|p")
+        [ -n "$found" ] && [ "$(realpath "$found")" = "$(realpath "$libdir/$library.so.0")" ] ||
+            fail "$object finds $library.so.0 at '$found', not in $libdir"
+    done
+done
 
 # Each manual renders without a warning and names every option its program's help names.
 # Python runs the installed package: no PYTHONPATH, and the sanitizers' runtime that a
