@@ -1,7 +1,7 @@
 # The shared libraries of the installed package, made of the objects of the static parts
-# that the programs and tests link: libquintrel (image unit, engine, reader; no Qt) and
-# libquintrel-pictures (the picture files). Only the public API is exported (the .map
-# files). The soname carries the ABI's number, kept apart from the project's version: it
+# that the tests and the window link: libquintrel (image unit, engine, reader; no Qt) and
+# libquintrel-pictures (the picture files). quintrel-read and the Python module link
+# these, through batch/. Only the public API is exported (the .map files). The soname carries the ABI's number, kept apart from the project's version: it
 # changes only when a program linked against the last library can no longer run.
 set(QUINTREL_ABI_VERSION 0)
 set(QUINTREL_SANITIZED OFF)
