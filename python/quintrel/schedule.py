@@ -6,6 +6,7 @@ import math
 import os
 import stat
 import uuid
+from concurrent.futures import CancelledError
 from typing import NamedTuple, Optional
 
 import cloudpickle
@@ -273,16 +274,17 @@ class _Batch:
                 # killed its next workers too.
                 self.settle_failure(failure, sent, alone)
                 return
+            except CancelledError:
+                # Its worker died before the result was taken, and with it the bytes
+                # the task was sent, so the scheduler could not run it again.
+                self.settle_cancelled(sent, alone, carried_bytes)
+                return
             for index, outcome in zip(sent, outcomes):
                 self.store(index, outcome)
         elif future.status == "error":
             self.settle_failure(future.exception(), sent, alone)
-        elif future.status == "cancelled" and carried_bytes and self.client.status == "running":
-            # The bytes it was sent went with the worker that held them: the scheduler
-            # forgets a task whose input is lost. That worker died, as it may have by them.
-            self.settle_death(sent, alone)
         elif future.status == "cancelled":
-            raise ClusterLost(f"a task of {len(sent)} files was {future.status}")
+            self.settle_cancelled(sent, alone, carried_bytes)
         else:
             # Read, but its worker died before the result was taken ("lost"), and the
             # scheduler may be reading it again: its files are sent once more.
@@ -295,6 +297,14 @@ class _Batch:
         message = os.fsencode(f"the worker could not read it: {type(failure).__name__}: {failure}")
         for index in sent:
             self.end_here(index, message)
+
+    def settle_cancelled(self, sent, alone, carried_bytes):
+        if carried_bytes and self.client.status == "running":
+            # The bytes it was sent went with the worker that held them: the scheduler
+            # forgets a task whose input is lost. That worker died, as it may have by them.
+            self.settle_death(sent, alone)
+        else:
+            raise ClusterLost(f"a task of {len(sent)} files was cancelled")
 
     def settle_death(self, sent, alone):
         """The task's workers died: its files are tried again in halves, then alone."""
