@@ -363,6 +363,7 @@ class _Readers:
             present = set(self.client.scheduler_info()["workers"])
             joined = sorted(present - self.checked)
             answers = self.client.run(workers.quintrel_on_worker, workers=joined, on_error="return") if joined else {}
+            self.client.run_on_scheduler(workers.schedule_tasks_now_readable)
         except OSError as failure:
             raise ClusterLost(str(failure)) from None
         for address, answer in answers.items():

@@ -26,3 +26,13 @@ class Readers(distributed.WorkerPlugin):
         version, _ = quintrel_on_worker()
         if version == self.version:
             await worker.set_resources(**{self.resource: worker.state.nthreads})
+
+
+def schedule_tasks_now_readable(dask_scheduler):
+    """On the scheduler: tasks that found no worker with the resource are given to the
+    workers that have it now. The scheduler looks for them only as a worker joins, and
+    a worker gets the resource just after it joins (again after a missed heartbeat)."""
+    for worker in list(dask_scheduler.running):
+        ready = dask_scheduler.bulk_schedule_unrunnable_after_adding_worker(worker)
+        if ready:
+            dask_scheduler.transitions(ready, stimulus_id="quintrel-readers")

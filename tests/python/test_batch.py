@@ -182,6 +182,24 @@ def cluster(tmp_path_factory):
         yield client
 
 
+def test_a_task_that_found_no_worker_able_to_read_runs_once_one_is(cluster):
+    """A worker gets the resource the batch's tasks ask for just after it joins, or joins
+    again after a missed heartbeat; the scheduler looks at waiting tasks only as workers
+    join, so without a nudge such a task would wait for ever and the batch with it."""
+    from quintrel import workers
+
+    resource = "quintrel-test-late-readers"
+    waiting = cluster.submit(os.getpid, resources={resource: 1}, pure=False)
+    time.sleep(1)
+
+    async def give(dask_worker):
+        await dask_worker.set_resources(**{resource: 1})
+
+    cluster.run(give)
+    cluster.run_on_scheduler(workers.schedule_tasks_now_readable)
+    assert waiting.result(timeout=60) > 0
+
+
 @pytest.fixture(scope="module")
 def many_files(tmp_path_factory, pictures):
     """Two dozen files, so that each worker reads several tasks of several files; pages
